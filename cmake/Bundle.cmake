@@ -1,0 +1,31 @@
+# The module and its VST3 bundle: Sorvel.vst3/Contents/{x86_64-linux/Sorvel.so, Resources/}.
+set(SORVEL_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Sorvel.vst3")
+set(SORVEL_MODULE_PATH "${SORVEL_BUNDLE_DIR}/Contents/x86_64-linux/Sorvel.so")
+
+add_library(Sorvel MODULE plugin/ModuleExports.cpp)
+target_link_libraries(Sorvel PRIVATE sorvel_core)
+sorvel_warnings(Sorvel)
+set(_exports "${CMAKE_CURRENT_SOURCE_DIR}/cmake/exports.map")
+target_link_options(Sorvel PRIVATE
+    "-Wl,--version-script=${_exports}" -Wl,--exclude-libs,ALL -Wl,--no-undefined -Wl,--as-needed)
+set_target_properties(Sorvel PROPERTIES
+    PREFIX ""
+    OUTPUT_NAME Sorvel
+    LIBRARY_OUTPUT_DIRECTORY "${SORVEL_BUNDLE_DIR}/Contents/x86_64-linux"
+    LINK_DEPENDS "${_exports}")
+
+set(SORVEL_IMAGES
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/img/background.png"
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/img/knob-gain.png"
+    "${CMAKE_CURRENT_SOURCE_DIR}/resources/img/shadows.png")
+foreach(_img IN LISTS SORVEL_IMAGES)
+    if(EXISTS "${_img}")
+        get_filename_component(_name "${_img}" NAME)
+        add_custom_command(TARGET Sorvel POST_BUILD
+            COMMAND ${CMAKE_COMMAND} -E make_directory "${SORVEL_BUNDLE_DIR}/Contents/Resources"
+            COMMAND ${CMAKE_COMMAND} -E copy_if_different "${_img}"
+                    "${SORVEL_BUNDLE_DIR}/Contents/Resources/${_name}")
+    endif()
+endforeach()
+
+install(DIRECTORY "${SORVEL_BUNDLE_DIR}" DESTINATION "." USE_SOURCE_PERMISSIONS)

@@ -1,0 +1,225 @@
+#include "framework/graphics/LICE.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#if defined(__x86_64__) || defined(__SSE2__)
+#include <immintrin.h>
+#define SORVEL_LICE_X86 1
+#endif
+
+LICE_MemBitmap::LICE_MemBitmap(int w, int h) {
+    resize(w, h);
+}
+
+LICE_MemBitmap::~LICE_MemBitmap() {
+    std::free(mBits);
+}
+
+bool LICE_MemBitmap::resize(int w, int h) {
+    if (w < 0 || h < 0)
+        return false;
+    if (w == mWidth && h == mHeight)
+        return true;
+    if (w > std::numeric_limits<int>::max() - 3)
+        return false;
+    const int span = (w + 3) & ~3;
+    uint8_t* bits = nullptr;
+    if (span > 0 && h > 0) {
+        const size_t rowBytes = static_cast<size_t>(span) * 4;
+        if (static_cast<size_t>(h) > std::numeric_limits<size_t>::max() / 2 / rowBytes)
+            return false;
+        const size_t bytes = rowBytes * static_cast<size_t>(h);
+        void* p = nullptr;
+        if (posix_memalign(&p, 64, bytes) != 0)
+            return false;
+        bits = static_cast<uint8_t*>(p);
+        std::memset(bits, 0, bytes);
+    }
+    std::free(mBits);
+    mBits = bits;
+    mWidth = w;
+    mHeight = h;
+    mSpan = span;
+    return true;
+}
+
+namespace {
+
+// s + (d - s) * c / 256, truncated toward zero, c = 255 - sa: the result stays between s and d.
+inline uint8_t mixChannel(int s, int d, int c) {
+    return static_cast<uint8_t>(s + (d - s) * c / 256);
+}
+
+void copyAlphaRowScalar(uint8_t* d, const uint8_t* s, int n) {
+    for (int i = 0; i < n; ++i, d += 4, s += 4) {
+        const int sa = s[0];
+        if (sa == 0)
+            continue;
+        if (sa == 255) {
+            std::memcpy(d, s, 4);
+            continue;
+        }
+        const int c = 255 - sa;
+        d[1] = mixChannel(s[1], d[1], c);
+        d[2] = mixChannel(s[2], d[2], c);
+        d[3] = mixChannel(s[3], d[3], c);
+        d[0] = static_cast<uint8_t>(std::min(255, d[0] + sa));
+    }
+}
+
+#ifdef SORVEL_LICE_X86
+
+// The vector forms use |d - s| * c >> 8 and add or subtract it by the sign of d - s, which is
+// exactly the truncation toward zero of the scalar form. The product fits 16 bits unsigned
+// (255 * 254). Fully opaque pixels come out as the source unchanged (c = 0, alpha saturates).
+
+void copyAlphaRowSse2(uint8_t* d, const uint8_t* s, int n) {
+    const __m128i alphaMask = _mm_set1_epi32(0xff);
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i + 4 <= n; i += 4, d += 16, s += 16) {
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        const __m128i sa = _mm_and_si128(sv, alphaMask);
+        const __m128i transparent = _mm_cmpeq_epi32(sa, zero);
+        const int clear = _mm_movemask_ps(_mm_castsi128_ps(transparent));
+        if (clear == 0xf)
+            continue;
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(sa, alphaMask))) == 0xf) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), sv);
+            continue;
+        }
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+        __m128i c = _mm_sub_epi32(alphaMask, sa);
+        c = _mm_or_si128(c, _mm_slli_epi32(c, 8));
+        c = _mm_or_si128(c, _mm_slli_epi32(c, 16));
+        const __m128i hi = _mm_max_epu8(sv, dv);
+        const __m128i lo = _mm_min_epu8(sv, dv);
+        const __m128i diff = _mm_sub_epi8(hi, lo);
+        const __m128i up = _mm_cmpeq_epi8(hi, dv);
+        const __m128i qLo = _mm_srli_epi16(
+            _mm_mullo_epi16(_mm_unpacklo_epi8(diff, zero), _mm_unpacklo_epi8(c, zero)), 8);
+        const __m128i qHi = _mm_srli_epi16(
+            _mm_mullo_epi16(_mm_unpackhi_epi8(diff, zero), _mm_unpackhi_epi8(c, zero)), 8);
+        const __m128i q = _mm_packus_epi16(qLo, qHi);
+        __m128i r = _mm_or_si128(_mm_and_si128(up, _mm_add_epi8(sv, q)),
+                                 _mm_andnot_si128(up, _mm_sub_epi8(sv, q)));
+        r = _mm_or_si128(_mm_andnot_si128(alphaMask, r),
+                         _mm_and_si128(alphaMask, _mm_adds_epu8(dv, sv)));
+        r = _mm_or_si128(_mm_andnot_si128(transparent, r), _mm_and_si128(transparent, dv));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d), r);
+    }
+    copyAlphaRowScalar(d, s, n - i);
+}
+
+__attribute__((target("avx2"))) void copyAlphaRowAvx2(uint8_t* d, const uint8_t* s, int n) {
+    const __m256i alphaMask = _mm256_set1_epi32(0xff);
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i spreadAlpha =
+        _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
+                         8, 8, 8, 8, 12, 12, 12, 12);
+    int i = 0;
+    for (; i + 8 <= n; i += 8, d += 32, s += 32) {
+        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
+        const __m256i sa = _mm256_and_si256(sv, alphaMask);
+        const __m256i transparent = _mm256_cmpeq_epi32(sa, zero);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(transparent)) == 0xff)
+            continue;
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(sa, alphaMask))) == 0xff) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv);
+            continue;
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        const __m256i c = _mm256_shuffle_epi8(_mm256_sub_epi32(alphaMask, sa), spreadAlpha);
+        const __m256i hi = _mm256_max_epu8(sv, dv);
+        const __m256i lo = _mm256_min_epu8(sv, dv);
+        const __m256i diff = _mm256_sub_epi8(hi, lo);
+        const __m256i up = _mm256_cmpeq_epi8(hi, dv);
+        const __m256i qLo = _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_unpacklo_epi8(diff, zero), _mm256_unpacklo_epi8(c, zero)), 8);
+        const __m256i qHi = _mm256_srli_epi16(
+            _mm256_mullo_epi16(_mm256_unpackhi_epi8(diff, zero), _mm256_unpackhi_epi8(c, zero)), 8);
+        const __m256i q = _mm256_packus_epi16(qLo, qHi);
+        __m256i r = _mm256_blendv_epi8(_mm256_sub_epi8(sv, q), _mm256_add_epi8(sv, q), up);
+        r = _mm256_blendv_epi8(r, _mm256_adds_epu8(dv, sv), alphaMask);
+        r = _mm256_blendv_epi8(r, dv, transparent);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), r);
+    }
+    copyAlphaRowSse2(d, s, n - i);
+}
+
+#endif
+
+using RowFunction = void (*)(uint8_t*, const uint8_t*, int);
+
+RowFunction alphaRowFunction() {
+#ifdef SORVEL_LICE_X86
+    static const RowFunction chosen =
+        __builtin_cpu_supports("avx2") ? copyAlphaRowAvx2 : copyAlphaRowSse2;
+    return chosen;
+#else
+    return copyAlphaRowScalar;
+#endif
+}
+
+} // namespace
+
+void LICE_Blit(LICE_IBitmap* dest, const LICE_IBitmap* src, int x, int y, int srcL, int srcT,
+               int srcR, int srcB, float weight, int mode) {
+    if (!dest || !src || weight == 0.0f)
+        return;
+    const bool useAlpha = (mode & LICE_BLIT_USE_ALPHA) != 0;
+    if ((mode & LICE_BLIT_MODE_MASK) != LICE_BLIT_MODE_COPY)
+        return;
+    // The alpha-weighted copy takes the weight as trunc(weight * 256); only 256 is implemented.
+    if (useAlpha ? !(weight * 256.0f >= 256.0f && weight * 256.0f < 257.0f) : weight != 1.0f)
+        return;
+
+    // 64-bit so that no caller's rectangle can overflow the clipping arithmetic.
+    long long dx = x, dy = y, l = srcL, t = srcT, r = srcR, b = srcB;
+    if (l < 0) {
+        dx -= l;
+        l = 0;
+    }
+    if (t < 0) {
+        dy -= t;
+        t = 0;
+    }
+    r = std::min<long long>(r, src->getWidth());
+    b = std::min<long long>(b, src->getHeight());
+
+    const long long destW = dest->getWidth(), destH = dest->getHeight();
+    if (dx < 0) {
+        l -= dx;
+        dx = 0;
+    }
+    if (dy < 0) {
+        t -= dy;
+        dy = 0;
+    }
+    if (r <= l || b <= t || dx >= destW || dy >= destH)
+        return;
+    r = std::min(r, l + destW - dx);
+    b = std::min(b, t + destH - dy);
+    if (r <= l || b <= t)
+        return;
+
+    const int width = static_cast<int>(r - l);
+    const int rows = static_cast<int>(b - t);
+    const size_t srcStride = static_cast<size_t>(src->getRowSpan()) * 4;
+    const size_t destStride = static_cast<size_t>(dest->getRowSpan()) * 4;
+    const uint8_t* sp = src->getBits() + static_cast<size_t>(t) * srcStride + l * 4;
+    uint8_t* dp = dest->getBits() + static_cast<size_t>(dy) * destStride + dx * 4;
+
+    if (!useAlpha) {
+        for (int i = 0; i < rows; ++i, sp += srcStride, dp += destStride)
+            std::memmove(dp, sp, static_cast<size_t>(width) * 4);
+        return;
+    }
+    const RowFunction row = alphaRowFunction();
+    for (int i = 0; i < rows; ++i, sp += srcStride, dp += destStride)
+        row(dp, sp, width);
+}

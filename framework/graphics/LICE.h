@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+
+// 32-bit pixels, four bytes each in the order alpha, red, green, blue, straight alpha,
+// rows stored top-down.
+class LICE_IBitmap {
+public:
+    virtual ~LICE_IBitmap() = default;
+    virtual int getWidth() const = 0;
+    virtual int getHeight() const = 0;
+    // Pixels from the start of one row to the start of the next.
+    virtual int getRowSpan() const = 0;
+    virtual uint8_t* getBits() = 0;
+    virtual const uint8_t* getBits() const = 0;
+};
+
+class LICE_MemBitmap : public LICE_IBitmap {
+public:
+    explicit LICE_MemBitmap(int w = 0, int h = 0);
+    ~LICE_MemBitmap() override;
+    LICE_MemBitmap(const LICE_MemBitmap&) = delete;
+    LICE_MemBitmap& operator=(const LICE_MemBitmap&) = delete;
+
+    // New pixels are zero. On failure (negative or too large a size, no memory) the bitmap
+    // keeps its old size and contents.
+    bool resize(int w, int h);
+
+    int getWidth() const override { return mWidth; }
+    int getHeight() const override { return mHeight; }
+    int getRowSpan() const override { return mSpan; }
+    uint8_t* getBits() override { return mBits; }
+    const uint8_t* getBits() const override { return mBits; }
+
+private:
+    uint8_t* mBits = nullptr;
+    int mWidth = 0, mHeight = 0, mSpan = 0;
+};
+
+// The back buffer; the presentation reads it in the same layout as any memory bitmap.
+class LICE_SysBitmap : public LICE_MemBitmap {
+public:
+    using LICE_MemBitmap::LICE_MemBitmap;
+};
+
+// A blit mode is one base mode, optionally combined with LICE_BLIT_USE_ALPHA (weighted by the
+// source alpha).
+enum : int {
+    LICE_BLIT_MODE_COPY = 0,
+    LICE_BLIT_MODE_ADD = 1,
+    LICE_BLIT_MODE_DODGE = 2,
+    LICE_BLIT_MODE_MASK = 0xff,
+    LICE_BLIT_USE_ALPHA = 0x100,
+};
+
+// Copies the source rectangle [srcL, srcR) x [srcT, srcB) of src to (x, y) in dest, clipped to
+// both bitmaps. Only the two modes the editor draws with are implemented, each at weight 1.0:
+// plain copy (all four bytes) and copy weighted by the source alpha. The editor never uses
+// other weights, add or dodge; such blits draw nothing.
+void LICE_Blit(LICE_IBitmap* dest, const LICE_IBitmap* src, int x, int y, int srcL, int srcT,
+               int srcR, int srcB, float weight, int mode);

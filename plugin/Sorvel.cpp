@@ -1,0 +1,89 @@
+#include "plugin/Sorvel.h"
+
+#include "editor/PushParamToEditor.h"
+#include "plugin/ChannelPointers.h"
+#include "plugin/Factory.h"
+
+namespace {
+
+constexpr int kNumPresets = 1;
+constexpr int kVersion = 0x00020501;
+
+// Once a step leaves the smoother where it was, every later step does too: the rest of the
+// block is a plain multiplication by that value.
+template <int NumChannels>
+void ApplyGain(ParamSmoother& smoother, double* const* in, double* const* out, int nFrames) {
+    int i = 0;
+    for (; i < nFrames; ++i) {
+        const double before = smoother.GetCurrent();
+        smoother.Tick();
+        const double g = smoother.GetCurrent();
+        for (int k = 0; k < NumChannels; ++k)
+            out[k][i] = in[k][i] * g;
+        if (g == before) {
+            ++i;
+            break;
+        }
+    }
+    if (i >= nFrames)
+        return;
+    const double g = smoother.GetCurrent();
+    for (int k = 0; k < NumChannels; ++k) {
+        const double* src = in[k];
+        double* dst = out[k];
+        for (int j = i; j < nFrames; ++j)
+            dst[j] = src[j] * g;
+    }
+}
+
+} // namespace
+
+Sorvel::Sorvel()
+    : IPlugVST3(kNumParams, "1-1-0 2-2-0", kNumPresets, "TV Sorvel", "", "Tessivane", kVersion,
+                static_cast<int>(sorvel::kUniqueId), static_cast<int>(sorvel::kMakerId), 0, false,
+                false, false),
+      gainSmoother(std::make_unique<ParamSmoother>(0.0, 0.999)) {
+    IParam* gain = GetParam(kGain);
+    gain->InitContinuous("Gain", "dB", "", 0.0, -12.0, 12.0, 0.1, 1.0);
+    gain->SetMappingExponent(1.0);
+
+    FillPresetsFromCurrentState("-", kNumPresets);
+    SetDefaultIOLabels();
+}
+
+Sorvel::~Sorvel() = default;
+
+void Sorvel::ResetProcessing() { WDL_MutexLock lock(mMutex); }
+
+void Sorvel::ApplyParameterChange(int paramIdx) {
+    WDL_MutexLock lock(mMutex);
+    if (paramIdx != kGain)
+        return;
+    gainSmoother->SetTarget(GetParam(kGain)->DbToAmplitude());
+    PushParamToEditor(this, kGain);
+}
+
+void Sorvel::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
+    MarkMirroredSideChains(nFrames);
+    double* mainIn[2];
+    double* sideIn[2];
+    double* out[2];
+    GetChannelPointers(this, inputs, outputs, mainIn, sideIn, out);
+
+    double* in[2];
+    double* dst[2];
+    int n = 0;
+    for (int k = 0; k < 2; ++k)
+        if (mainIn[k] && out[k]) {
+            in[n] = mainIn[k];
+            dst[n] = out[k];
+            ++n;
+        }
+
+    if (n == 2)
+        ApplyGain<2>(*gainSmoother, in, dst, nFrames);
+    else if (n == 1)
+        ApplyGain<1>(*gainSmoother, in, dst, nFrames);
+    else
+        ApplyGain<0>(*gainSmoother, in, dst, nFrames);
+}

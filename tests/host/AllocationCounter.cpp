@@ -1,0 +1,107 @@
+#include "AllocationCounter.h"
+
+#include <atomic>
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define SORVEL_NO_MALLOC_HOOK 1
+#endif
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SORVEL_NO_MALLOC_HOOK 1
+#endif
+#endif
+
+namespace {
+
+std::atomic<int> gScopes{0};
+std::atomic<size_t> gAllocs{0};
+std::atomic<size_t> gFrees{0};
+
+inline void CountAlloc() {
+    if (gScopes.load(std::memory_order_relaxed) > 0)
+        gAllocs.fetch_add(1, std::memory_order_relaxed);
+}
+inline void CountFree(void* p) {
+    if (p && gScopes.load(std::memory_order_relaxed) > 0)
+        gFrees.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+#ifndef SORVEL_NO_MALLOC_HOOK
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+void* __libc_memalign(size_t, size_t);
+
+// Defined in the executable, these take the place of libc's for every module in the process.
+void* malloc(size_t n) {
+    CountAlloc();
+    return __libc_malloc(n);
+}
+void* calloc(size_t n, size_t s) {
+    CountAlloc();
+    return __libc_calloc(n, s);
+}
+void* realloc(void* p, size_t n) {
+    CountAlloc();
+    if (p)
+        CountFree(p);
+    return __libc_realloc(p, n);
+}
+void* memalign(size_t a, size_t n) {
+    CountAlloc();
+    return __libc_memalign(a, n);
+}
+void* aligned_alloc(size_t a, size_t n) {
+    CountAlloc();
+    return __libc_memalign(a, n);
+}
+int posix_memalign(void** out, size_t a, size_t n) {
+    CountAlloc();
+    void* p = __libc_memalign(a, n);
+    if (!p)
+        return 12; // ENOMEM
+    *out = p;
+    return 0;
+}
+void free(void* p) {
+    CountFree(p);
+    __libc_free(p);
+}
+}
+#endif
+
+namespace testhost {
+
+namespace {
+size_t gAllocsAtOpen = 0;
+size_t gFreesAtOpen = 0;
+} // namespace
+
+bool AllocationCountingAvailable() {
+#ifdef SORVEL_NO_MALLOC_HOOK
+    return false;
+#else
+    return true;
+#endif
+}
+
+AllocationScope::AllocationScope() {
+    gAllocsAtOpen = gAllocs.load();
+    gFreesAtOpen = gFrees.load();
+    gScopes.fetch_add(1);
+}
+
+AllocationScope::~AllocationScope() { gScopes.fetch_sub(1); }
+
+size_t AllocationScope::Allocations() const { return gAllocs.load() - gAllocsAtOpen; }
+
+long AllocationScope::Outstanding() const {
+    return static_cast<long>(gAllocs.load() - gAllocsAtOpen) -
+           static_cast<long>(gFrees.load() - gFreesAtOpen);
+}
+
+} // namespace testhost
