@@ -18,14 +18,16 @@ set(SORVEL_IMAGES
     "${CMAKE_CURRENT_SOURCE_DIR}/resources/img/background.png"
     "${CMAKE_CURRENT_SOURCE_DIR}/resources/img/knob-gain.png"
     "${CMAKE_CURRENT_SOURCE_DIR}/resources/img/shadows.png")
+set(_bundle_images "")
 foreach(_img IN LISTS SORVEL_IMAGES)
-    if(EXISTS "${_img}")
-        get_filename_component(_name "${_img}" NAME)
-        add_custom_command(TARGET Sorvel POST_BUILD
-            COMMAND ${CMAKE_COMMAND} -E make_directory "${SORVEL_BUNDLE_DIR}/Contents/Resources"
-            COMMAND ${CMAKE_COMMAND} -E copy_if_different "${_img}"
-                    "${SORVEL_BUNDLE_DIR}/Contents/Resources/${_name}")
-    endif()
+    get_filename_component(_name "${_img}" NAME)
+    set(_dst "${SORVEL_BUNDLE_DIR}/Contents/Resources/${_name}")
+    add_custom_command(OUTPUT "${_dst}"
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different "${_img}" "${_dst}"
+        DEPENDS "${_img}" VERBATIM)
+    list(APPEND _bundle_images "${_dst}")
 endforeach()
+add_custom_target(sorvel_resources DEPENDS ${_bundle_images})
+add_dependencies(Sorvel sorvel_resources)
 
 install(DIRECTORY "${SORVEL_BUNDLE_DIR}" DESTINATION "." USE_SOURCE_PERMISSIONS)

@@ -22,9 +22,8 @@ ITextControl* AttachLabel(IPlugBase* plug, IGraphics* graphics, int width, int t
                           int height, const char* text) {
     IText style = CaptionTextStyle(IText::kStyleBold, IText::kAlignCenter);
     const int bottom = top + height;
-    auto* label =
-        new ITextControl(plug, IRECT(x, bottom + 3, x + width, bottom + 3 + kTextHeight), &style,
-                         text);
+    auto* label = new ITextControl(plug, IRECT(x, bottom + 3, x + width, bottom + 3 + kTextHeight),
+                                   &style, text);
     graphics->AddControl(label);
     return label;
 }
@@ -35,15 +34,14 @@ IKnobMultiControl* AttachKnobWithValueCaption(IPlugBase* plug, IGraphics* graphi
     auto* knob =
         new IKnobMultiControl(plug, x, y, paramIdx, bitmap, IKnobMultiControl::kVertical, 4.0);
     graphics->AddControl(knob);
-    auto style =
-        std::make_unique<IText>(CaptionTextStyle(IText::kStyleBold, IText::kAlignCenter));
+    auto style = std::make_unique<IText>(CaptionTextStyle(IText::kStyleBold, IText::kAlignCenter));
     if (outText) {
         *outText = style.release();
         return knob;
     }
     const int top = y + bitmap->FrameHeight() + yOffset + 14;
-    graphics->AddControl(new ICaptionControl(
-        plug, IRECT(x, top, x + bitmap->W, top + kTextHeight), paramIdx, style.get(), true));
+    graphics->AddControl(new ICaptionControl(plug, IRECT(x, top, x + bitmap->W, top + kTextHeight),
+                                             paramIdx, style.get(), true));
     return knob;
 }
 
@@ -75,4 +73,6 @@ void PushParamToEditor(IPlugBase* plug, int paramIdx) {
     graphics->PushParamValue(paramIdx, false, param->Value());
 }
 
-int GetTwentyFive() { return 25; }
+int GetTwentyFive() {
+    return 25;
+}

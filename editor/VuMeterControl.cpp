@@ -68,8 +68,8 @@ VuMeterControl* AttachVuMeterWithLabel(IPlugBase* plug, IGraphics* graphics, IBi
                                        bool alignLeft) {
     auto* meter = new VuMeterControl(plug, x, y, paramIdx, bitmap, IChannelBlend::kBlendNone);
     graphics->AddControl(meter);
-    IText style = CaptionTextStyle(IText::kStyleNormal,
-                                   alignLeft ? IText::kAlignNear : IText::kAlignFar);
+    IText style =
+        CaptionTextStyle(IText::kStyleNormal, alignLeft ? IText::kAlignNear : IText::kAlignFar);
     const int w = static_cast<int>(std::strlen(label)) * 14;
     const int fh = bitmap->FrameHeight();
     const int left = alignLeft ? x : x + bitmap->W - w;

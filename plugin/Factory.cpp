@@ -10,15 +10,19 @@
 
 using namespace Steinberg;
 
-bool HandleModuleEntry() { return true; }
-bool HandleModuleExit() { return true; }
+bool HandleModuleEntry() {
+    return true;
+}
+bool HandleModuleExit() {
+    return true;
+}
 
 namespace sorvel {
 namespace {
 
 PFactoryInfo MakeFactoryInfo() {
     PFactoryInfo info;
-    std::memset(&info, 0, sizeof info);
+    std::memset(static_cast<void*>(&info), 0, sizeof info);
     strncpy8(info.vendor, "Tessivane", PFactoryInfo::kNameSize);
     strncpy8(info.url, "https://tessivane.com", PFactoryInfo::kURLSize);
     strncpy8(info.email, "info@tessivane.com", PFactoryInfo::kEmailSize);
@@ -50,8 +54,7 @@ IPluginFactory* GetPluginFactory() {
     TUID cid;
     MakeClassId(cid);
     static const PClassInfo2 PluginClassInfo(cid, PClassInfo::kManyInstances, "Audio Module Class",
-                                             "TV Sorvel", 2, "Fx", nullptr, "2.5.1",
-                                             "VST 3.6.5");
+                                             "TV Sorvel", 2, "Fx", nullptr, "2.5.1", "VST 3.6.5");
     vst::PluginFactoryInstance->registerClass(&PluginClassInfo, CreateProcessorInterface, nullptr);
     return vst::PluginFactoryInstance;
 }

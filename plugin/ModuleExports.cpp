@@ -12,5 +12,7 @@ __attribute__((visibility("default"))) bool ModuleEntry(void* sharedLibraryHandl
     return sorvel::vst::EnterModule(sharedLibraryHandle);
 }
 
-__attribute__((visibility("default"))) bool ModuleExit() { return sorvel::vst::ExitModule(); }
+__attribute__((visibility("default"))) bool ModuleExit() {
+    return sorvel::vst::ExitModule();
+}
 }

@@ -1,6 +1,9 @@
 #include "plugin/Sorvel.h"
 
-#include "editor/PushParamToEditor.h"
+#include "editor/ControlBuilders.h"
+#include "framework/graphics/IBitmapControl.h"
+#include "framework/graphics/ResourceLookup.h"
+#include "framework/view/x11/IGraphicsX11.h"
 #include "plugin/ChannelPointers.h"
 #include "plugin/Factory.h"
 
@@ -8,6 +11,10 @@ namespace {
 
 constexpr int kNumPresets = 1;
 constexpr int kVersion = 0x00020501;
+constexpr int kEditorWidth = 454;
+constexpr int kEditorHeight = 286;
+
+enum EBitmaps { kBackgroundId = 101, kKnobId = 102, kShadowsId = 103 };
 
 // Once a step leaves the smoother where it was, every later step does too: the rest of the
 // block is a plain multiplication by that value.
@@ -43,9 +50,25 @@ Sorvel::Sorvel()
                 static_cast<int>(sorvel::kUniqueId), static_cast<int>(sorvel::kMakerId), 0, false,
                 false, false),
       gainSmoother(std::make_unique<ParamSmoother>(0.0, 0.999)) {
+    // Owned here until BindGraphics hands it over, so a throwing step frees it.
+    auto graphics = std::make_unique<IGraphicsX11>(this, kEditorWidth, kEditorHeight, 0);
+    graphics->SetBundleID(kSorvelBundleId);
+    graphics->InsertBackgroundImage(kBackgroundId, "resources/img/background.png");
+
     IParam* gain = GetParam(kGain);
     gain->InitContinuous("Gain", "dB", "", 0.0, -12.0, 12.0, 0.1, 1.0);
     gain->SetMappingExponent(1.0);
+
+    IBitmapStrip knob = graphics->LoadBitmap(kKnobId, "resources/img/knob-gain.png", 180, false);
+    AttachKnobWithValueCaption(this, graphics.get(), &knob, 191, 167, kGain, "Gain", nullptr, 0);
+
+    IBitmapStrip shadows = graphics->LoadBitmap(kShadowsId, "resources/img/shadows.png", 1, false);
+    auto overlay =
+        std::make_unique<IBitmapControl>(this, 0, 0, -1, &shadows, IChannelBlend::kBlendNone);
+    overlay->SetIgnoreMouse(true);
+    graphics->AddControl(overlay.release());
+
+    BindGraphics(graphics.release());
 
     FillPresetsFromCurrentState("-", kNumPresets);
     SetDefaultIOLabels();
@@ -53,7 +76,9 @@ Sorvel::Sorvel()
 
 Sorvel::~Sorvel() = default;
 
-void Sorvel::ResetProcessing() { WDL_MutexLock lock(mMutex); }
+void Sorvel::ResetProcessing() {
+    WDL_MutexLock lock(mMutex);
+}
 
 void Sorvel::ApplyParameterChange(int paramIdx) {
     WDL_MutexLock lock(mMutex);

@@ -4,8 +4,7 @@
 
 IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx, IBitmapStrip* bitmap,
                                int blendMethod)
-    : IControl(plug, IRECT(x, y, x + bitmap->W, y + bitmap->H / bitmap->N), paramIdx,
-               blendMethod),
+    : IControl(plug, IRECT(x, y, x + bitmap->W, y + bitmap->H / bitmap->N), paramIdx, blendMethod),
       mBitmap(*bitmap) {}
 
 IBitmapControl::~IBitmapControl() = default;

@@ -16,8 +16,7 @@ int FrameForValue(int nFrames, double value) {
 }
 
 IControl::IControl(IPlugBase* plug, const IRECT& rect, int paramIdx, int blendMethod)
-    : mPlug(plug), mRECT(rect), mTargetRECT(rect), mParamIdx(paramIdx),
-      mBlend(blendMethod, 1.0f) {}
+    : mPlug(plug), mRECT(rect), mTargetRECT(rect), mParamIdx(paramIdx), mBlend(blendMethod, 1.0f) {}
 
 IControl::~IControl() = default;
 
@@ -26,7 +25,9 @@ void IControl::OnMouseUp(int, int, IMouseModifiers*) {}
 void IControl::OnMouseDrag(int, int, int, int, IMouseModifiers*) {}
 void IControl::OnMouseDoubleClick(int, int, IMouseModifiers*) {}
 void IControl::OnMouseWheel(int, int, IMouseModifiers*, int) {}
-bool IControl::OnKeyDown(int, int, int) { return false; }
+bool IControl::OnKeyDown(int, int, int) {
+    return false;
+}
 void IControl::OnIdle() {}
 
 void IControl::SetValueFromPlugin(double value) {
@@ -54,9 +55,13 @@ void IControl::SetGreyedOut(bool grey) {
     MarkDirty(false);
 }
 
-void IControl::SetIgnoreMouse(bool ignore) { mIgnoreMouse = ignore; }
+void IControl::SetIgnoreMouse(bool ignore) {
+    mIgnoreMouse = ignore;
+}
 
-bool IControl::HitTest(int x, int y) { return mTargetRECT.Contains(x, y); }
+bool IControl::HitTest(int x, int y) {
+    return mTargetRECT.Contains(x, y);
+}
 
 void IControl::MarkDirty(bool pushParamToPlug) {
     const double v = mValue.load();
@@ -80,4 +85,6 @@ bool IControl::MarkClean() {
     return pending;
 }
 
-bool IControl::IsDirty() { return mDirty.load(); }
+bool IControl::IsDirty() {
+    return mDirty.load();
+}

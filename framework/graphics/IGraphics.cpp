@@ -16,7 +16,9 @@ IGraphics::~IGraphics() {
         mControls.pop_back();
 }
 
-void IGraphics::SetBundleID(const char* id) { mBundleID = id ? id : ""; }
+void IGraphics::SetBundleID(const char* id) {
+    mBundleID = id ? id : "";
+}
 
 int IGraphics::AddControl(IControl* control) {
     std::unique_ptr<IControl> owned(control);
@@ -52,9 +54,13 @@ void IGraphics::PrepDraw() {
     mTmpBitmap = std::make_unique<LICE_MemBitmap>(0, 0);
 }
 
-LICE_IBitmap* IGraphics::GetBackBuffer() const { return mDrawBitmap.get(); }
+LICE_IBitmap* IGraphics::GetBackBuffer() const {
+    return mDrawBitmap.get();
+}
 
-LICE_IBitmap* IGraphics::GetScratchBitmap() const { return mTmpBitmap.get(); }
+LICE_IBitmap* IGraphics::GetScratchBitmap() const {
+    return mTmpBitmap.get();
+}
 
 bool IGraphics::IsDirty(IRECT* area) {
     bool dirty = false;

@@ -18,11 +18,11 @@ void IKnobMultiControl::OnMouseDrag(int, int, int dX, int dY, IMouseModifiers* m
     const double gearing = mod->S || mod->C ? mGearing * 10.0 : mGearing;
     // Screen y grows downwards, so dividing by top - bottom makes an upward drag raise the value.
     if (mDirection == kVertical)
-        SetValue(GetValue() + static_cast<double>(dY) / static_cast<double>(mRECT.T - mRECT.B) /
-                                  gearing);
+        SetValue(GetValue() +
+                 static_cast<double>(dY) / static_cast<double>(mRECT.T - mRECT.B) / gearing);
     else
-        SetValue(GetValue() + static_cast<double>(dX) / static_cast<double>(mRECT.R - mRECT.L) /
-                                  gearing);
+        SetValue(GetValue() +
+                 static_cast<double>(dX) / static_cast<double>(mRECT.R - mRECT.L) / gearing);
     MarkDirty();
 }
 

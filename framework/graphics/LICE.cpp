@@ -74,37 +74,35 @@ void copyAlphaRowScalar(uint8_t* d, const uint8_t* s, int n) {
 #ifdef SORVEL_LICE_X86
 
 // The vector forms use |d - s| * c >> 8 and add or subtract it by the sign of d - s, which is
-// exactly the truncation toward zero of the scalar form. The product fits 16 bits unsigned
-// (255 * 254). Fully opaque pixels come out as the source unchanged (c = 0, alpha saturates).
+// exactly the truncation toward zero of the scalar form. Each 16-bit lane holds two bytes of one
+// pixel and c = 255 - sa of that pixel; the product fits 16 bits unsigned (255 * 254). Fully
+// opaque pixels come out as the source unchanged (c = 0, alpha saturates).
 
 void copyAlphaRowSse2(uint8_t* d, const uint8_t* s, int n) {
     const __m128i alphaMask = _mm_set1_epi32(0xff);
+    const __m128i lowBytes = _mm_set1_epi16(0xff);
     const __m128i zero = _mm_setzero_si128();
     int i = 0;
     for (; i + 4 <= n; i += 4, d += 16, s += 16) {
         const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
         const __m128i sa = _mm_and_si128(sv, alphaMask);
         const __m128i transparent = _mm_cmpeq_epi32(sa, zero);
-        const int clear = _mm_movemask_ps(_mm_castsi128_ps(transparent));
-        if (clear == 0xf)
+        if (_mm_movemask_ps(_mm_castsi128_ps(transparent)) == 0xf)
             continue;
         if (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(sa, alphaMask))) == 0xf) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(d), sv);
             continue;
         }
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
-        __m128i c = _mm_sub_epi32(alphaMask, sa);
-        c = _mm_or_si128(c, _mm_slli_epi32(c, 8));
-        c = _mm_or_si128(c, _mm_slli_epi32(c, 16));
+        const __m128i c32 = _mm_sub_epi32(alphaMask, sa);
+        const __m128i c = _mm_or_si128(c32, _mm_slli_epi32(c32, 16));
         const __m128i hi = _mm_max_epu8(sv, dv);
-        const __m128i lo = _mm_min_epu8(sv, dv);
-        const __m128i diff = _mm_sub_epi8(hi, lo);
+        const __m128i diff = _mm_sub_epi8(hi, _mm_min_epu8(sv, dv));
         const __m128i up = _mm_cmpeq_epi8(hi, dv);
-        const __m128i qLo = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_unpacklo_epi8(diff, zero), _mm_unpacklo_epi8(c, zero)), 8);
-        const __m128i qHi = _mm_srli_epi16(
-            _mm_mullo_epi16(_mm_unpackhi_epi8(diff, zero), _mm_unpackhi_epi8(c, zero)), 8);
-        const __m128i q = _mm_packus_epi16(qLo, qHi);
+        const __m128i qEven = _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(diff, lowBytes), c), 8);
+        const __m128i qOdd =
+            _mm_andnot_si128(lowBytes, _mm_mullo_epi16(_mm_srli_epi16(diff, 8), c));
+        const __m128i q = _mm_or_si128(qEven, qOdd);
         __m128i r = _mm_or_si128(_mm_and_si128(up, _mm_add_epi8(sv, q)),
                                  _mm_andnot_si128(up, _mm_sub_epi8(sv, q)));
         r = _mm_or_si128(_mm_andnot_si128(alphaMask, r),
@@ -117,10 +115,8 @@ void copyAlphaRowSse2(uint8_t* d, const uint8_t* s, int n) {
 
 __attribute__((target("avx2"))) void copyAlphaRowAvx2(uint8_t* d, const uint8_t* s, int n) {
     const __m256i alphaMask = _mm256_set1_epi32(0xff);
+    const __m256i lowBytes = _mm256_set1_epi16(0xff);
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i spreadAlpha =
-        _mm256_setr_epi8(0, 0, 0, 0, 4, 4, 4, 4, 8, 8, 8, 8, 12, 12, 12, 12, 0, 0, 0, 0, 4, 4, 4, 4,
-                         8, 8, 8, 8, 12, 12, 12, 12);
     int i = 0;
     for (; i + 8 <= n; i += 8, d += 32, s += 32) {
         const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
@@ -133,21 +129,24 @@ __attribute__((target("avx2"))) void copyAlphaRowAvx2(uint8_t* d, const uint8_t*
             continue;
         }
         const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-        const __m256i c = _mm256_shuffle_epi8(_mm256_sub_epi32(alphaMask, sa), spreadAlpha);
+        const __m256i c32 = _mm256_sub_epi32(alphaMask, sa);
+        const __m256i c = _mm256_or_si256(c32, _mm256_slli_epi32(c32, 16));
         const __m256i hi = _mm256_max_epu8(sv, dv);
-        const __m256i lo = _mm256_min_epu8(sv, dv);
-        const __m256i diff = _mm256_sub_epi8(hi, lo);
+        const __m256i diff = _mm256_sub_epi8(hi, _mm256_min_epu8(sv, dv));
         const __m256i up = _mm256_cmpeq_epi8(hi, dv);
-        const __m256i qLo = _mm256_srli_epi16(
-            _mm256_mullo_epi16(_mm256_unpacklo_epi8(diff, zero), _mm256_unpacklo_epi8(c, zero)), 8);
-        const __m256i qHi = _mm256_srli_epi16(
-            _mm256_mullo_epi16(_mm256_unpackhi_epi8(diff, zero), _mm256_unpackhi_epi8(c, zero)), 8);
-        const __m256i q = _mm256_packus_epi16(qLo, qHi);
+        const __m256i qEven =
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(diff, lowBytes), c), 8);
+        const __m256i qOdd =
+            _mm256_andnot_si256(lowBytes, _mm256_mullo_epi16(_mm256_srli_epi16(diff, 8), c));
+        const __m256i q = _mm256_or_si256(qEven, qOdd);
         __m256i r = _mm256_blendv_epi8(_mm256_sub_epi8(sv, q), _mm256_add_epi8(sv, q), up);
         r = _mm256_blendv_epi8(r, _mm256_adds_epu8(dv, sv), alphaMask);
         r = _mm256_blendv_epi8(r, dv, transparent);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), r);
     }
+    // The compiler leaves the upper halves dirty on this tail call; legacy SSE code after it
+    // would then run at a fraction of its speed.
+    _mm256_zeroupper();
     copyAlphaRowSse2(d, s, n - i);
 }
 

@@ -53,7 +53,9 @@ void IParam::SetMappingExponent(double e) {
         mShape = e;
 }
 
-double IParam::DbToAmplitude() const { return DbToAmp(Value()); }
+double IParam::DbToAmplitude() const {
+    return DbToAmp(Value());
+}
 
 double IParam::Clamped(double v) const {
     if (mMin > v)

@@ -46,7 +46,8 @@ public:
 
     void SetDisplayText(int value, const char* text);
     // Writes at most size - 1 characters and the terminator.
-    void GetDisplayText(double value, bool normalized, char* text, int size, bool useDisplayTexts) const;
+    void GetDisplayText(double value, bool normalized, char* text, int size,
+                        bool useDisplayTexts) const;
     void GetDisplayTextForHost(char* text, int size) const {
         GetDisplayText(Value(), false, text, size, true);
     }

@@ -20,8 +20,8 @@ std::string NameField(const char* text) {
 } // namespace
 
 IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const char* effectName,
-                     const char* productName, const char* mfrName, int vendorVersion,
-                     int uniqueID, int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks,
+                     const char* productName, const char* mfrName, int vendorVersion, int uniqueID,
+                     int mfrID, int latency, bool plugDoesMidi, bool plugDoesChunks,
                      bool plugIsInst, EAPI plugAPI)
     : mEffectName(NameField(effectName)), mProductName(NameField(productName)),
       mMfrName(NameField(mfrName)), mVersion(vendorVersion), mUniqueID(uniqueID), mMfrID(mfrID),
@@ -33,7 +33,9 @@ IPlugBase::IPlugBase(int nParams, const char* channelIOStr, int nPresets, const 
     ParseChannelIO(channelIOStr);
 }
 
-IPlugBase::~IPlugBase() { delete mGraphics; }
+IPlugBase::~IPlugBase() {
+    delete mGraphics;
+}
 
 void IPlugBase::ParseChannelIO(const char* str) {
     int nIn = 0, nOut = 0, nSide = 0;
@@ -59,7 +61,9 @@ void IPlugBase::ParseChannelIO(const char* str) {
         mOutChannels[static_cast<size_t>(i)].mSlot = i;
 }
 
-void IPlugBase::ResetProcessing() { WDL_MutexLock lock(mMutex); }
+void IPlugBase::ResetProcessing() {
+    WDL_MutexLock lock(mMutex);
+}
 
 void IPlugBase::ApplyParameterChange(int) {}
 
@@ -75,15 +79,17 @@ void IPlugBase::ProcessAudioBlock(double** inputs, double** outputs, int nFrames
     }
 }
 
-void IPlugBase::HandleActivation(bool) { WDL_MutexLock lock(mMutex); }
+void IPlugBase::HandleActivation(bool) {
+    WDL_MutexLock lock(mMutex);
+}
 
 void IPlugBase::SetHost(const char* host, int version) {
     struct Known {
         const char* name;
         int id;
     };
-    static const Known kHosts[] = {{"reaper", 1}, {"ardour", 2},  {"bitwig", 3},
-                                   {"carla", 4},  {"cubase", 5},  {"nuendo", 6},
+    static const Known kHosts[] = {{"reaper", 1},  {"ardour", 2},    {"bitwig", 3},
+                                   {"carla", 4},   {"cubase", 5},    {"nuendo", 6},
                                    {"renoise", 7}, {"tracktion", 8}, {"waveform", 8}};
     std::string lower = host ? host : "";
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -148,8 +154,8 @@ bool IPlugBase::LoadPreset(int idx) {
     IPreset& preset = mPresets[static_cast<size_t>(idx)];
     if (!preset.mInitialized) {
         preset.mInitialized = true;
-        const int n = 1 + static_cast<int>(std::count_if(
-                              mPresets.begin(), mPresets.end(), [](const IPreset& p) {
+        const int n = 1 + static_cast<int>(
+                              std::count_if(mPresets.begin(), mPresets.end(), [](const IPreset& p) {
                                   return p.mName.find("user preset") != std::string::npos;
                               }));
         char name[64];
@@ -219,9 +225,8 @@ const char* IPlugBase::GetInputBusLabel(int idx) const {
 }
 
 const char* IPlugBase::GetOutputBusLabel(int idx) const {
-    return idx >= 0 && idx < NOutputBusLabels()
-               ? mOutputBusLabels[static_cast<size_t>(idx)].c_str()
-               : "";
+    return idx >= 0 && idx < NOutputBusLabels() ? mOutputBusLabels[static_cast<size_t>(idx)].c_str()
+                                                : "";
 }
 
 void IPlugBase::SetDefaultIOLabels() {

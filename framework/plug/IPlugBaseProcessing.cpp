@@ -11,7 +11,8 @@ bool IPlugBase::IsInputChannelConnected(int chIdx) const {
 }
 
 bool IPlugBase::IsOutputChannelConnected(int chIdx) const {
-    return chIdx >= 0 && chIdx < NOutChannels() && mOutChannels[static_cast<size_t>(chIdx)].mConnected;
+    return chIdx >= 0 && chIdx < NOutChannels() &&
+           mOutChannels[static_cast<size_t>(chIdx)].mConnected;
 }
 
 void IPlugBase::SetInputChannelConnections(int first, int count, bool connected) {

@@ -69,13 +69,15 @@ tresult PLUGIN_API PluginFactory::getFactoryInfo(PFactoryInfo* info) {
     return kResultOk;
 }
 
-int32 PLUGIN_API PluginFactory::countClasses() { return static_cast<int32>(mClasses.size()); }
+int32 PLUGIN_API PluginFactory::countClasses() {
+    return static_cast<int32>(mClasses.size());
+}
 
 tresult PLUGIN_API PluginFactory::getClassInfo(int32 index, PClassInfo* info) {
     const ClassEntry* e = Entry(index);
     if (!info || !e)
         return kInvalidArgument;
-    std::memset(info, 0, sizeof(PClassInfo));
+    std::memset(static_cast<void*>(info), 0, sizeof(PClassInfo));
     std::memcpy(info->cid, e->info8.cid, sizeof(TUID));
     info->cardinality = e->info8.cardinality;
     std::memcpy(info->category, e->info8.category, sizeof(info->category));
@@ -122,6 +124,8 @@ tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString iid, v
     return kNoInterface;
 }
 
-tresult PLUGIN_API PluginFactory::setHostContext(FUnknown*) { return kNotImplemented; }
+tresult PLUGIN_API PluginFactory::setHostContext(FUnknown*) {
+    return kNotImplemented;
+}
 
 } // namespace sorvel::vst

@@ -18,7 +18,8 @@ public:
     PluginFactory(const PluginFactory&) = delete;
     PluginFactory& operator=(const PluginFactory&) = delete;
 
-    bool registerClass(const Steinberg::PClassInfo2* info, CreateFunction createFunc, void* context);
+    bool registerClass(const Steinberg::PClassInfo2* info, CreateFunction createFunc,
+                       void* context);
 
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     Steinberg::uint32 PLUGIN_API addRef() override;

@@ -27,8 +27,9 @@ void BlendOver(Argb& d, const Argb& s) {
     }
     const int c = 255 - s[0];
     for (int i = 1; i < 4; ++i)
-        d[static_cast<size_t>(i)] = s[static_cast<size_t>(i)] +
-                                    (d[static_cast<size_t>(i)] - s[static_cast<size_t>(i)]) * c / 256;
+        d[static_cast<size_t>(i)] =
+            s[static_cast<size_t>(i)] +
+            (d[static_cast<size_t>(i)] - s[static_cast<size_t>(i)]) * c / 256;
     d[0] = std::min(255, d[0] + s[0]);
 }
 
@@ -191,7 +192,7 @@ TEST(EditorFrames, KnobShowsTheFrameOfTheGainValue) {
     const struct {
         double dB;
         int frame;
-    } cases[] = {{-12.0, 1}, {-6.0, 46}, {-0.1, 90}, {0.0, 91},  {0.1, 91},
+    } cases[] = {{-12.0, 1}, {-6.0, 46},  {-0.1, 90},  {0.0, 91}, {0.1, 91},
                  {6.0, 135}, {11.9, 179}, {12.0, 180}, {-11.9, 2}};
     for (const auto& c : cases) {
         SetGainDb(l, c.dB);
@@ -226,8 +227,11 @@ TEST(EditorCaption, TextIsDisplayTextBlankAndUnit) {
     const struct {
         double dB;
         const char* text;
-    } cases[] = {{0.0, "0.0 dB"},   {-0.04, "-0.0 dB"}, {12.0, "12.0 dB"},
-                 {-12.0, "-12.0 dB"}, {3.7, "3.7 dB"}};
+    } cases[] = {{0.0, "0.0 dB"},
+                 {-0.04, "-0.0 dB"},
+                 {12.0, "12.0 dB"},
+                 {-12.0, "-12.0 dB"},
+                 {3.7, "3.7 dB"}};
     for (const auto& c : cases) {
         l.plug->GetParam(0)->Set(c.dB);
         char text[64];
@@ -260,7 +264,8 @@ TEST(EditorRendering, FullDrawIsTheCompositionOfTheImages) {
         // The caption's pixels are the text's: take them from the back buffer.
         for (int y = kCaptionRect.T; y < kCaptionRect.B; ++y)
             for (int x = kCaptionRect.L; x < kCaptionRect.R; ++x)
-                expected[static_cast<size_t>(y * kEditorW + x)] = PixelAt(l.gfx->GetBackBuffer(), x, y);
+                expected[static_cast<size_t>(y * kEditorW + x)] =
+                    PixelAt(l.gfx->GetBackBuffer(), x, y);
         return Differences(l.gfx->GetBackBuffer(), expected, false);
     }();
     EXPECT_EQ(outside.count, 0) << "first at (" << outside.minX << ", " << outside.minY << ")";
@@ -282,7 +287,8 @@ TEST(EditorRendering, PartialDrawChangesOnlyTheArea) {
     for (int y = 0; y < kEditorH; ++y)
         for (int x = 0; x < kEditorW; ++x) {
             const auto& want = area.Contains(x, y) ? frame180 : before;
-            ASSERT_EQ(PixelAt(l.gfx->GetBackBuffer(), x, y), want[static_cast<size_t>(y * kEditorW + x)])
+            ASSERT_EQ(PixelAt(l.gfx->GetBackBuffer(), x, y),
+                      want[static_cast<size_t>(y * kEditorW + x)])
                 << x << ", " << y;
         }
 }

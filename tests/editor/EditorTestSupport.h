@@ -37,8 +37,8 @@ struct HostCall {
 class FakePlug : public IPlugBase {
 public:
     explicit FakePlug(int nParams = 1)
-        : IPlugBase(nParams, "1-1-0 2-2-0", 1, "TV Sorvel", "", "Tessivane", 0x00020501,
-                    0x6161366B, 0x5473566E, 0, false, false, false, kAPIVST3) {
+        : IPlugBase(nParams, "1-1-0 2-2-0", 1, "TV Sorvel", "", "Tessivane", 0x00020501, 0x6161366B,
+                    0x5473566E, 0, false, false, false, kAPIVST3) {
         GetParam(0)->InitContinuous("Gain", "dB", "", 0.0, -12.0, 12.0, 0.1, 1.0);
         GetParam(0)->SetMappingExponent(1.0);
     }
@@ -118,7 +118,9 @@ constexpr int kToggleId = 201, kMeterId = 202;
 // over the knob's middle, so the frame number can be read through it.
 constexpr int kClearBandTop = 205, kClearBandBottom = 232;
 
-inline Argb BackgroundPixel(int x, int y) { return {255, x & 255, y & 255, (x + y) & 255}; }
+inline Argb BackgroundPixel(int x, int y) {
+    return {255, x & 255, y & 255, (x + y) & 255};
+}
 
 // Frame k (from 1) at local (x, y); an opaque block in the middle carries k in its red byte.
 inline Argb FramedPixel(int k, int x, int y, int w, int h) {
@@ -127,7 +129,9 @@ inline Argb FramedPixel(int k, int x, int y, int w, int h) {
     return {(x * 13 + y * 7 + k * 3) & 255, (x * 4) & 255, (y * 8) & 255, k & 255};
 }
 
-inline Argb KnobPixel(int k, int x, int y) { return FramedPixel(k, x, y, kKnobW, kKnobFrameH); }
+inline Argb KnobPixel(int k, int x, int y) {
+    return FramedPixel(k, x, y, kKnobW, kKnobFrameH);
+}
 
 inline Argb ShadowPixel(int x, int y) {
     const int kx = x - kKnobX - kKnobW / 2, ky = y - kKnobY - kKnobFrameH / 2;

@@ -14,6 +14,12 @@ using graphics_test::Argb;
 using graphics_test::Fill;
 using graphics_test::GetPixel;
 
+// fontconfig keeps part of its parsed configuration for the life of the process; only it may
+// leak in these tests.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 const Argb kPaper{255, 0, 0, 0};

@@ -95,9 +95,13 @@ AllocationScope::AllocationScope() {
     gScopes.fetch_add(1);
 }
 
-AllocationScope::~AllocationScope() { gScopes.fetch_sub(1); }
+AllocationScope::~AllocationScope() {
+    gScopes.fetch_sub(1);
+}
 
-size_t AllocationScope::Allocations() const { return gAllocs.load() - gAllocsAtOpen; }
+size_t AllocationScope::Allocations() const {
+    return gAllocs.load() - gAllocsAtOpen;
+}
 
 long AllocationScope::Outstanding() const {
     return static_cast<long>(gAllocs.load() - gAllocsAtOpen) -

@@ -9,6 +9,7 @@ namespace testhost {
 bool AllocationCountingAvailable();
 
 class AllocationScope {
+
 public:
     AllocationScope();
     ~AllocationScope();

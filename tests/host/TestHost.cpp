@@ -11,9 +11,13 @@ using namespace Steinberg;
 
 namespace testhost {
 
-std::string BundlePath() { return SORVEL_BUNDLE_DIR; }
+std::string BundlePath() {
+    return SORVEL_BUNDLE_DIR;
+}
 
-std::string ModulePath() { return BundlePath() + "/Contents/x86_64-linux/Sorvel.so"; }
+std::string ModulePath() {
+    return BundlePath() + "/Contents/x86_64-linux/Sorvel.so";
+}
 
 Module::Module(const std::string& modulePath) {
     mHandle = dlopen(modulePath.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -41,7 +45,9 @@ Module::~Module() {
         dlclose(mHandle);
 }
 
-void* Module::Symbol(const char* name) const { return mHandle ? dlsym(mHandle, name) : nullptr; }
+void* Module::Symbol(const char* name) const {
+    return mHandle ? dlsym(mHandle, name) : nullptr;
+}
 
 IPluginFactory* Module::CallGetPluginFactory() const {
     using GetFactoryFn = IPluginFactory* (*)();
@@ -49,7 +55,9 @@ IPluginFactory* Module::CallGetPluginFactory() const {
     return fn ? fn() : nullptr;
 }
 
-IPtr<IPluginFactory3> Module::Factory3() const { return Query<IPluginFactory3>(mFactory); }
+IPtr<IPluginFactory3> Module::Factory3() const {
+    return Query<IPluginFactory3>(mFactory);
+}
 
 Instance CreateInstance(const Module& module) {
     Instance inst;

@@ -5,7 +5,9 @@
 IGraphicsX11::IGraphicsX11(IPlugBase* plug, int width, int height, int fps)
     : IGraphics(plug, width, height, fps) {}
 
-IGraphicsX11::~IGraphicsX11() { CloseEditorView(); }
+IGraphicsX11::~IGraphicsX11() {
+    CloseEditorView();
+}
 
 void* IGraphicsX11::OpenEditorView(void*) {
     CloseEditorView();
@@ -14,7 +16,9 @@ void* IGraphicsX11::OpenEditorView(void*) {
 
 void IGraphicsX11::CloseEditorView() {}
 
-bool IGraphicsX11::PresentBackBuffer(IRECT*) { return false; }
+bool IGraphicsX11::PresentBackBuffer(IRECT*) {
+    return false;
+}
 
 LICE_IBitmap* IGraphicsX11::LoadPlatformBitmap(int, const char* fileName) {
     return ::LoadPlatformBitmap(GetBundleID(), fileName);

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <limits>
+
+#include "PluginTestSupport.h"
+
+namespace plugtest {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testhost::Concat;
+using testhost::DoubleLE;
+using testhost::Int32LE;
+using testhost::TestStream;
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+class State : public ::testing::Test {
+protected:
+    void SetUp() override {
+        inst = testhost::CreateInitializedInstance(TheModule());
+        ASSERT_TRUE(inst);
+    }
+    void TearDown() override {
+        if (inst)
+            inst.component->terminate();
+    }
+
+    Bytes Saved() {
+        TestStream stream;
+        EXPECT_EQ(inst.controller->getState(&stream), kResultOk);
+        EXPECT_EQ(stream.writes, 2);
+        EXPECT_EQ(stream.seeks + stream.tells + stream.reads, 0);
+        return stream.bytes;
+    }
+
+    tresult Restore(Bytes bytes) {
+        TestStream stream(std::move(bytes));
+        return inst.controller->setState(&stream);
+    }
+
+    double GainDb() {
+        const Bytes b = Saved();
+        double v;
+        std::memcpy(&v, b.data(), 8);
+        return v;
+    }
+
+    testhost::Instance inst;
+};
+
+TEST_F(State, FreshInstanceSavesTwelveZeroBytes) { EXPECT_EQ(Saved(), Bytes(12, 0)); }
+
+TEST_F(State, ExactBytes) {
+    ASSERT_EQ(Restore(Concat({DoubleLE(-12.0), Int32LE(1)})), kResultOk);
+    EXPECT_EQ(Saved(), (Bytes{0, 0, 0, 0, 0, 0, 0x28, 0xC0, 1, 0, 0, 0}));
+    ASSERT_EQ(Restore(Concat({DoubleLE(12.0), Int32LE(0)})), kResultOk);
+    EXPECT_EQ(Saved(), (Bytes{0, 0, 0, 0, 0, 0, 0x28, 0x40, 0, 0, 0, 0}));
+    ASSERT_EQ(Restore(Bytes{0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F, 0, 0, 0, 0}), kResultOk);
+    EXPECT_EQ(GainDb(), 0.1);
+    EXPECT_EQ(GainNormalized(inst), (0.1 + 12.0) / 24.0);
+}
+
+TEST_F(State, RestoredValuesAreLimitedToTheRangeOnly) {
+    const std::pair<double, double> cases[] = {
+        {20.0, 12.0}, {-100.0, -12.0}, {kInf, 12.0}, {-kInf, -12.0}, {3.14159, 3.14159}};
+    for (const auto& [stored, restored] : cases) {
+        ASSERT_EQ(Restore(Concat({DoubleLE(stored), Int32LE(0)})), kResultOk) << stored;
+        EXPECT_EQ(GainDb(), restored) << stored;
+    }
+}
+
+TEST_F(State, AnyNonZeroBypassWordBypasses) {
+    for (int32_t word : {1, 2, 256, -1}) {
+        ASSERT_EQ(Restore(Concat({DoubleLE(0.0), Int32LE(0)})), kResultOk);
+        EXPECT_FALSE(Bypassed(inst));
+        ASSERT_EQ(Restore(Concat({DoubleLE(0.0), Int32LE(word)})), kResultOk);
+        EXPECT_TRUE(Bypassed(inst)) << word;
+        EXPECT_EQ(Saved(), Concat({DoubleLE(0.0), Int32LE(1)}));
+    }
+}
+
+TEST_F(State, StreamWithoutBypassWord) {
+    ASSERT_EQ(Restore(Concat({DoubleLE(0.0), Int32LE(1)})), kResultOk);
+
+    // The bypass read fails: the Gain is in, the bypass flag stays.
+    TestStream failing(DoubleLE(6.0));
+    failing.failRead = 2;
+    EXPECT_EQ(inst.controller->setState(&failing), kResultFalse);
+    EXPECT_EQ(GainDb(), 6.0);
+    EXPECT_TRUE(Bypassed(inst));
+
+    // The bypass read succeeds with nothing read: a zero word.
+    EXPECT_EQ(Restore(DoubleLE(-6.0)), kResultOk);
+    EXPECT_EQ(GainDb(), -6.0);
+    EXPECT_FALSE(Bypassed(inst));
+}
+
+TEST_F(State, IncompleteParameterBlockChangesNothing) {
+    ASSERT_EQ(Restore(Concat({DoubleLE(6.0), Int32LE(1)})), kResultOk);
+    const Bytes before = Saved();
+    for (size_t n : {0, 1, 7}) {
+        EXPECT_EQ(Restore(Bytes(n, 0x11)), kResultFalse) << n;
+        EXPECT_EQ(Saved(), before) << n;
+    }
+    TestStream failing(Concat({DoubleLE(-3.0), Int32LE(0)}));
+    failing.failRead = 1;
+    EXPECT_EQ(inst.controller->setState(&failing), kResultFalse);
+    EXPECT_EQ(Saved(), before);
+}
+
+TEST_F(State, ReadsOnlyTheTwelveBytesOfTheBlock) {
+    TestStream stream(Concat({DoubleLE(-1.5), Int32LE(0), Bytes(8, 0xFF)}));
+    EXPECT_EQ(inst.controller->setState(&stream), kResultOk);
+    EXPECT_EQ(stream.position, 12);
+    EXPECT_EQ(stream.reads, 2);
+    EXPECT_EQ(stream.seeks + stream.tells + stream.writes, 0);
+    EXPECT_EQ(GainDb(), -1.5);
+}
+
+TEST_F(State, FailingWritesStopTheSave) {
+    TestStream first;
+    first.failWrite = 1;
+    EXPECT_EQ(inst.controller->getState(&first), kResultFalse);
+    EXPECT_EQ(first.writes, 1);
+    EXPECT_TRUE(first.bytes.empty());
+
+    TestStream second;
+    second.failWrite = 2;
+    EXPECT_EQ(inst.controller->getState(&second), kResultFalse);
+    EXPECT_EQ(second.bytes, DoubleLE(0.0));
+}
+
+TEST_F(State, ComponentSideStateIsNotImplemented) {
+    TestStream stream(Concat({DoubleLE(6.0), Int32LE(1)}));
+    EXPECT_EQ(inst.component->getState(&stream), kNotImplemented);
+    EXPECT_EQ(inst.component->setState(&stream), kNotImplemented);
+    EXPECT_EQ(inst.controller->setComponentState(&stream), kNotImplemented);
+    EXPECT_EQ(stream.reads + stream.writes + stream.seeks + stream.tells, 0);
+    EXPECT_EQ(stream.position, 0);
+    EXPECT_EQ(GainDb(), 0.0);
+}
+
+TEST_F(State, RestoreReportsNothingToTheHost) {
+    testhost::RecordingComponentHandler handler;
+    inst.controller->setComponentHandler(&handler);
+    ASSERT_EQ(Restore(Concat({DoubleLE(6.0), Int32LE(1)})), kResultOk);
+    EXPECT_TRUE(handler.events.empty());
+    inst.controller->setComponentHandler(nullptr);
+}
+
+TEST_F(State, SetUpClearsARestoredBypass) {
+    ASSERT_EQ(Restore(Concat({DoubleLE(0.0), Int32LE(1)})), kResultOk);
+    ProcessSetup setup = testhost::MakeSetup(kSample64, 128);
+    ASSERT_EQ(inst.processor->setupProcessing(setup), kResultOk);
+    EXPECT_FALSE(Bypassed(inst));
+}
+
+class StateGlide : public ::testing::TestWithParam<int32> {};
+
+TEST_P(StateGlide, ARestoredGainGlidesFromWhereTheGainStands) {
+    const int32 size = GetParam();
+    testhost::Instance inst = testhost::CreateProcessingInstance(TheModule(), size, 256);
+    ASSERT_TRUE(inst);
+    GainModel model;
+    testhost::AudioBlock block(size, 256);
+    auto run = [&] {
+        block.FillIn([](int ch, int i) { return 0.25 + 0.001 * i - 0.5 * ch; });
+        inst.processor->process(block.Data());
+        for (int i = 0; i < 256; ++i) {
+            model.Tick();
+            for (int ch = 0; ch < 2; ++ch)
+                ASSERT_EQ(block.Out(ch, i), GainModel::Sample(size, block.In(ch, i), model.current))
+                    << "frame " << i << " channel " << ch;
+        }
+    };
+    for (int b = 0; b < 4; ++b)
+        run();
+
+    TestStream stream(Concat({DoubleLE(12.0), Int32LE(0)}));
+    ASSERT_EQ(inst.controller->setState(&stream), kResultOk);
+    model.target = GainModel::DbToAmp(12.0);
+    const double before = model.current;
+    for (int b = 0; b < 4; ++b)
+        run();
+    EXPECT_GT(model.current, before);
+    EXPECT_LT(model.current, GainModel::DbToAmp(12.0));
+    inst.component->setActive(false);
+    inst.component->terminate();
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSizes, StateGlide, ::testing::Values(kSample32, kSample64),
+                         [](const auto& info) { return std::string("Sample") + SizeName(info.param); });
+
+} // namespace
+} // namespace plugtest
