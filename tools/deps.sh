@@ -6,7 +6,7 @@ set -eu
 build_pkgs="cmake make g++ pkg-config juce-modules-source-data libpng-dev zlib1g-dev
     libfreetype-dev libfontconfig-dev libxcb1-dev fonts-dejavu-core"
 test_pkgs="$build_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-    libx11-dev libxtst-dev ardour binutils"
+    libx11-dev libxtst-dev ardour binutils clang libclang-rt-14-dev"
 
 case "${1:-build}" in
 build) wanted=$build_pkgs ;;

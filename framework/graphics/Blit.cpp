@@ -17,8 +17,6 @@ IRECT clipToDrawRect(const IRECT& dest, const IRECT& drawRect) {
                  std::min(dest.R, drawRect.R), std::min(dest.B, drawRect.B));
 }
 
-} // namespace
-
 int BlitModeForBlend(const IChannelBlend* blend) {
     switch (blend ? blend->mMethod : IChannelBlend::kBlendNone) {
     case IChannelBlend::kBlendClobber:
@@ -31,6 +29,8 @@ int BlitModeForBlend(const IChannelBlend* blend) {
         return LICE_BLIT_MODE_COPY | LICE_BLIT_USE_ALPHA;
     }
 }
+
+} // namespace
 
 bool BlitBitmap(LICE_IBitmap* backBuffer, const IRECT& drawRect, const IBitmapStrip* strip,
                 const IRECT& dest, int srcX, int srcY, const IChannelBlend* blend) {

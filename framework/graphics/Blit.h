@@ -10,6 +10,3 @@ bool BlitBitmap(LICE_IBitmap* backBuffer, const IRECT& drawRect, const IBitmapSt
 // Draws frame (from 1; lower values draw frame 1) of the strip into dest. True always.
 bool BlitBitmapFrame(LICE_IBitmap* backBuffer, const IRECT& drawRect, const IBitmapStrip* strip,
                      const IRECT& dest, int frame, const IChannelBlend* blend);
-
-// The blit mode a blend method stands for.
-int BlitModeForBlend(const IChannelBlend* blend);

@@ -113,41 +113,79 @@ void copyAlphaRowSse2(uint8_t* d, const uint8_t* s, int n) {
     copyAlphaRowScalar(d, s, n - i);
 }
 
-__attribute__((target("avx2"))) void copyAlphaRowAvx2(uint8_t* d, const uint8_t* s, int n) {
+// Eight pixels at once. c = 255 - sa sits in both 16-bit lanes of its pixel, raised to 256 where
+// sa = 0 so that q = |d - s| and such a pixel comes out unchanged; at sa = 255, c = 0 gives the
+// source. The even bytes take |d - s| * c >> 8 from the high half of a product with the byte
+// shifted up, the odd bytes from the high byte of a plain product: neither overflows 16 bits.
+__attribute__((target("avx2"))) inline __m256i blendGroupAvx2(__m256i sv, __m256i dv) {
     const __m256i alphaMask = _mm256_set1_epi32(0xff);
     const __m256i lowBytes = _mm256_set1_epi16(0xff);
-    const __m256i zero = _mm256_setzero_si256();
-    int i = 0;
-    for (; i + 8 <= n; i += 8, d += 32, s += 32) {
-        const __m256i sv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s));
-        const __m256i sa = _mm256_and_si256(sv, alphaMask);
-        const __m256i transparent = _mm256_cmpeq_epi32(sa, zero);
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(transparent)) == 0xff)
-            continue;
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(sa, alphaMask))) == 0xff) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), sv);
-            continue;
-        }
-        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
-        const __m256i c32 = _mm256_sub_epi32(alphaMask, sa);
-        const __m256i c = _mm256_or_si256(c32, _mm256_slli_epi32(c32, 16));
-        const __m256i hi = _mm256_max_epu8(sv, dv);
-        const __m256i diff = _mm256_sub_epi8(hi, _mm256_min_epu8(sv, dv));
-        const __m256i up = _mm256_cmpeq_epi8(hi, dv);
-        const __m256i qEven =
-            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_and_si256(diff, lowBytes), c), 8);
-        const __m256i qOdd =
-            _mm256_andnot_si256(lowBytes, _mm256_mullo_epi16(_mm256_srli_epi16(diff, 8), c));
-        const __m256i q = _mm256_or_si256(qEven, qOdd);
-        __m256i r = _mm256_blendv_epi8(_mm256_sub_epi8(sv, q), _mm256_add_epi8(sv, q), up);
-        r = _mm256_blendv_epi8(r, _mm256_adds_epu8(dv, sv), alphaMask);
-        r = _mm256_blendv_epi8(r, dv, transparent);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), r);
+    const __m256i alphaToLanes =
+        _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, 0, -1, 0, -1, 4,
+                         -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
+    const __m256i sa = _mm256_shuffle_epi8(sv, alphaToLanes);
+    const __m256i c = _mm256_sub_epi16(_mm256_sub_epi16(lowBytes, sa),
+                                       _mm256_cmpeq_epi16(sa, _mm256_setzero_si256()));
+    const __m256i hi = _mm256_max_epu8(sv, dv);
+    const __m256i diff = _mm256_sub_epi8(hi, _mm256_min_epu8(sv, dv));
+    const __m256i up = _mm256_cmpeq_epi8(hi, dv);
+    const __m256i qEven = _mm256_mulhi_epu16(_mm256_slli_epi16(diff, 8), c);
+    const __m256i qOdd = _mm256_mullo_epi16(_mm256_srli_epi16(diff, 8), c);
+    const __m256i q = _mm256_blendv_epi8(qOdd, qEven, lowBytes);
+    const __m256i r = _mm256_blendv_epi8(_mm256_sub_epi8(sv, q), _mm256_add_epi8(sv, q), up);
+    return _mm256_blendv_epi8(r, _mm256_adds_epu8(dv, sv), alphaMask);
+}
+
+__attribute__((target("avx2"))) inline void copyAlphaGroupAvx2(uint8_t* d, __m256i sv) {
+    const __m256i alphaMask = _mm256_set1_epi32(0xff);
+    if (_mm256_testz_si256(sv, alphaMask))
+        return;
+    __m256i* dp = reinterpret_cast<__m256i*>(d);
+    if (_mm256_testc_si256(sv, alphaMask)) {
+        _mm256_storeu_si256(dp, sv);
+        return;
     }
-    // The compiler leaves the upper halves dirty on this tail call; legacy SSE code after it
-    // would then run at a fraction of its speed.
+    _mm256_storeu_si256(dp, blendGroupAvx2(sv, _mm256_loadu_si256(dp)));
+}
+
+__attribute__((target("avx2"))) void copyAlphaRowAvx2(uint8_t* d, const uint8_t* s, int n) {
+    if (n < 8) {
+        copyAlphaRowSse2(d, s, n);
+        return;
+    }
+    // The last group ends at the row's end and may overlap the group before it. It is blended
+    // from the destination as it was before the row, so the overlapped pixels get the same values
+    // twice and no pixel is left to a narrower path.
+    const int last = n - 8;
+    const __m256i lastS = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + last * 4));
+    const __m256i lastD = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + last * 4));
+    const __m256i alphaMask = _mm256_set1_epi32(0xff);
+    int i = 0;
+    // Transparent stretches are passed over 32 pixels at a time.
+    for (; i + 32 <= last; i += 32) {
+        const __m256i* sp = reinterpret_cast<const __m256i*>(s + i * 4);
+        const __m256i s0 = _mm256_loadu_si256(sp), s1 = _mm256_loadu_si256(sp + 1);
+        const __m256i s2 = _mm256_loadu_si256(sp + 2), s3 = _mm256_loadu_si256(sp + 3);
+        const __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+        if (_mm256_testz_si256(any, alphaMask))
+            continue;
+        uint8_t* dp = d + i * 4;
+        copyAlphaGroupAvx2(dp, s0);
+        copyAlphaGroupAvx2(dp + 32, s1);
+        copyAlphaGroupAvx2(dp + 64, s2);
+        copyAlphaGroupAvx2(dp + 96, s3);
+    }
+    for (; i < last; i += 8)
+        copyAlphaGroupAvx2(d + i * 4,
+                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4)));
+    if (!_mm256_testz_si256(lastS, alphaMask)) {
+        __m256i* dp = reinterpret_cast<__m256i*>(d + last * 4);
+        _mm256_storeu_si256(
+            dp, _mm256_testc_si256(lastS, alphaMask) ? lastS : blendGroupAvx2(lastS, lastD));
+    }
+    // The compiler leaves the upper halves dirty on return; legacy SSE code after it would then
+    // run at a fraction of its speed.
     _mm256_zeroupper();
-    copyAlphaRowSse2(d, s, n - i);
 }
 
 #endif

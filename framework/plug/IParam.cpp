@@ -63,13 +63,22 @@ double IParam::Clamped(double v) const {
     return std::min(mMax, v);
 }
 
+namespace {
+
+// x to the power 1 is x itself; skipping the call keeps host automation cheap.
+double Power(double x, double e) {
+    return e == 1.0 ? x : std::pow(x, e);
+}
+
+} // namespace
+
 double IParam::ToNormalized(double plain) const {
     const double c = mMin > plain ? mMin : std::min(mMax, plain);
-    return std::pow((c - mMin) / (mMax - mMin), 1.0 / mShape);
+    return Power((c - mMin) / (mMax - mMin), 1.0 / mShape);
 }
 
 double IParam::FromNormalized(double normalized) const {
-    return (mMax - mMin) * std::pow(normalized, mShape) + mMin;
+    return (mMax - mMin) * Power(normalized, mShape) + mMin;
 }
 
 void IParam::SetFromNormalized(double normalized) {

@@ -121,8 +121,17 @@ public:
     int NSideChainChannels() const { return mSideChainChannels; }
     const std::vector<ChannelIO>& ChannelIOs() const { return mChannelIO; }
     bool LegalIO(int nIn, int nOut) const;
-    bool IsInputChannelConnected(int chIdx) const;
-    bool IsOutputChannelConnected(int chIdx) const;
+    // Asked for every channel of every block: kept inline.
+    bool IsInputChannelConnected(int chIdx) const {
+        if (chIdx < 0 || chIdx >= NInChannels())
+            return false;
+        const auto& rec = mInChannels[static_cast<size_t>(chIdx)];
+        return rec.mConnected && !rec.mMirrorsMainInput;
+    }
+    bool IsOutputChannelConnected(int chIdx) const {
+        return chIdx >= 0 && chIdx < NOutChannels() &&
+               mOutChannels[static_cast<size_t>(chIdx)].mConnected;
+    }
     void SetInputChannelConnections(int first, int count, bool connected);
     void SetOutputChannelConnections(int first, int count, bool connected);
     void MarkMirroredSideChains(int nFrames);

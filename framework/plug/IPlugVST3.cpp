@@ -7,6 +7,7 @@
 
 #include "framework/graphics/IGraphics.h"
 #include "framework/plug/IPlugParameter.h"
+#include "framework/view/IPlugVST3View.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"
@@ -105,12 +106,9 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
         app) {
         String128 name{};
         char narrow[128];
-        if (app->getName(name) == kResultOk) {
-            sorvel::vst::NarrowText(name, narrow);
-            SetHost(narrow, 0);
-        } else {
-            SetHost("", 0);
-        }
+        app->getName(name);
+        sorvel::vst::NarrowText(name, narrow);
+        SetHost(narrow, 0);
     }
 
     if (result == kResultOk) {
@@ -281,49 +279,48 @@ void IPlugVST3::SilenceOutputs(ProcessData& data) {
 // the block does not carry is disconnected, so no pointer of an earlier block survives.
 void IPlugVST3::ConnectAndBind(ProcessData& data, bool singlePrecision, int offset, int nFrames) {
     const int nInCh = NInChannels();
-    if (data.numInputs > 0 && data.inputs && data.inputs[0].channelBuffers32) {
-        const AudioBusBuffers& bus = data.inputs[0];
-        const int c = std::clamp(static_cast<int>(bus.numChannels), 0, nInCh);
-        SetInputChannelConnections(0, c, true);
-        SetInputChannelConnections(c, nInCh - c, false);
+    const bool hasInput = data.numInputs > 0 && data.inputs && data.inputs[0].channelBuffers32;
+    const int nIn =
+        hasInput ? std::clamp(static_cast<int>(data.inputs[0].numChannels), 0, nInCh) : 0;
+    if (nIn > 0) {
+        SetInputChannelConnections(0, nIn, true);
         if (singlePrecision) {
-            for (int i = 0; i < c; ++i)
-                mInPtrs32[static_cast<size_t>(i)] = bus.channelBuffers32[i] + offset;
-            BindInputBuffers(mInPtrs32.data(), 0, c, nFrames);
+            float** bufs = data.inputs[0].channelBuffers32;
+            for (int i = 0; i < nIn; ++i)
+                mInPtrs32[static_cast<size_t>(i)] = bufs[i] + offset;
+            BindInputBuffers(mInPtrs32.data(), 0, nIn, nFrames);
         } else {
-            for (int i = 0; i < c; ++i)
-                mInPtrs64[static_cast<size_t>(i)] = bus.channelBuffers64[i] + offset;
-            BindInputBuffers(mInPtrs64.data(), 0, c, nFrames);
+            double** bufs = data.inputs[0].channelBuffers64;
+            for (int i = 0; i < nIn; ++i)
+                mInPtrs64[static_cast<size_t>(i)] = bufs[i] + offset;
+            BindInputBuffers(mInPtrs64.data(), 0, nIn, nFrames);
         }
-    } else {
-        SetInputChannelConnections(0, nInCh, false);
     }
+    if (nIn < nInCh)
+        SetInputChannelConnections(nIn, nInCh - nIn, false);
 
     const int nOutCh = NOutChannels();
-    int first = 0;
     const int32 nBuses = data.outputs ? data.numOutputs : 0;
+    int first = 0;
     for (int32 b = 0; b < nBuses && first < nOutCh; ++b) {
         const AudioBusBuffers& bus = data.outputs[b];
         const int n = std::clamp(static_cast<int>(bus.numChannels), 0, nOutCh - first);
         const bool active = bus.channelBuffers32 && b < static_cast<int32>(audioOutputs.size()) &&
                             audioOutputs[static_cast<size_t>(b)]->isActive();
         SetOutputChannelConnections(first, n, active);
-        SetOutputChannelConnections(first + n, nOutCh - first - n, false);
-        if (active) {
-            if (singlePrecision) {
-                for (int i = 0; i < n; ++i)
-                    mOutPtrs32[static_cast<size_t>(i)] = bus.channelBuffers32[i] + offset;
-                BindOutputBuffers(mOutPtrs32.data(), first, n, nFrames);
-            } else {
-                for (int i = 0; i < n; ++i)
-                    mOutPtrs64[static_cast<size_t>(i)] = bus.channelBuffers64[i] + offset;
-                BindOutputBuffers(mOutPtrs64.data(), first, n, nFrames);
-            }
+        if (active && singlePrecision) {
+            for (int i = 0; i < n; ++i)
+                mOutPtrs32[static_cast<size_t>(i)] = bus.channelBuffers32[i] + offset;
+            BindOutputBuffers(mOutPtrs32.data(), first, n, nFrames);
+        } else if (active) {
+            for (int i = 0; i < n; ++i)
+                mOutPtrs64[static_cast<size_t>(i)] = bus.channelBuffers64[i] + offset;
+            BindOutputBuffers(mOutPtrs64.data(), first, n, nFrames);
         }
         first += n;
     }
-    if (nBuses <= 0)
-        SetOutputChannelConnections(0, nOutCh, false);
+    if (first < nOutCh)
+        SetOutputChannelConnections(first, nOutCh - first, false);
 }
 
 tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
@@ -362,11 +359,19 @@ tresult PLUGIN_API IPlugVST3::process(ProcessData& data) {
     return kResultOk;
 }
 
+// The SDK's container indexes with a checked access that throws, and an exception must not
+// reach the host.
+tresult PLUGIN_API IPlugVST3::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+    if (paramIndex < 0 || paramIndex >= parameters.getParameterCount())
+        return kResultFalse;
+    return SingleComponentEffect::getParameterInfo(paramIndex, info);
+}
+
 ParamValue PLUGIN_API IPlugVST3::getParamNormalized(ParamID id) {
     if (id == kBypassParamId)
         return GetIsBypassed() ? 1.0 : 0.0;
-    if (IParam* p = GetParam(static_cast<int>(id)); p && id < static_cast<ParamID>(NParams()))
-        return p->GetNormalizedValue();
+    if (id < static_cast<ParamID>(NParams()))
+        return GetParam(static_cast<int>(id))->GetNormalizedValue();
     return 0.0;
 }
 
@@ -404,8 +409,20 @@ tresult PLUGIN_API IPlugVST3::getParamValueByString(ParamID id, TChar* string,
     return SingleComponentEffect::getParamValueByString(id, string, valueNormalized);
 }
 
-IPlugView* PLUGIN_API IPlugVST3::createView(FIDString) {
-    return nullptr;
+IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    auto* view = new IPlugVST3View(this);
+    AddView(view);
+    return view;
+}
+
+void IPlugVST3::AddView(IPlugView* view) {
+    mViews.push_back(view);
+}
+
+void IPlugVST3::RemoveView(IPlugView* view) {
+    mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end());
 }
 
 tresult IPlugVST3::getControllerState(IBStream* stream) {

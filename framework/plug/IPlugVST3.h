@@ -53,6 +53,8 @@ public:
     tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
 
     // IEditController
+    tresult PLUGIN_API getParameterInfo(int32 paramIndex,
+                                        Steinberg::Vst::ParameterInfo& info) override;
     ParamValue PLUGIN_API getParamNormalized(ParamID id) override;
     tresult PLUGIN_API setParamNormalized(ParamID id, ParamValue value) override;
     ParamValue PLUGIN_API plainParamToNormalized(ParamID id, ParamValue plain) override;
@@ -84,6 +86,11 @@ public:
                                     Steinberg::Vst::UnitID& unitId) override;
     tresult PLUGIN_API setUnitProgramData(int32 listOrUnitId, int32 programIndex,
                                           Steinberg::IBStream* data) override;
+
+    // Open editor views register here; a view removes itself when it is destroyed.
+    void AddView(Steinberg::IPlugView* view);
+    void RemoveView(Steinberg::IPlugView* view);
+    int NViews() const { return static_cast<int>(mViews.size()); }
 
     OBJ_METHODS(IPlugVST3, sorvel::vst::SingleComponentEffect)
     tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;

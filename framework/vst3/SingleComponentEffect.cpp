@@ -1,13 +1,5 @@
 #include "framework/vst3/SingleComponentEffect.h"
 
-#include "pluginterfaces/gui/iplugview.h"
-
-// The SDK's edit controller refers to this identifier, and the SDK sources we compile define
-// no GUI identifiers.
-namespace Steinberg {
-DEF_CLASS_IID(IPlugView)
-}
-
 namespace sorvel::vst {
 
 using namespace Steinberg;

@@ -18,6 +18,10 @@ struct Surface {
         knob = gfx->LoadBitmap(102, "knob-gain.png", 180, false);
         toggle = gfx->LoadBitmap(kToggleId, "toggle.png", 2, false);
     }
+    ~Surface() {
+        if (!plug.GetGUI())
+            delete gfx;
+    }
     void Bind() { plug.BindGraphics(gfx); }
 
     FakePlug plug;

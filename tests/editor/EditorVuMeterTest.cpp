@@ -24,6 +24,10 @@ struct Meter {
         gfx->SetBundleID(kSorvelBundleId);
         strip = gfx->LoadBitmap(kMeterId, "meter.png", kMeterFrames, false);
     }
+    ~Meter() {
+        if (!plug.GetGUI())
+            delete gfx;
+    }
     VuMeterControl* Attach(int paramIdx) {
         VuMeterControl* m =
             AttachVuMeterWithLabel(&plug, gfx, &strip, kMeterX, kMeterY, paramIdx, "L", false);

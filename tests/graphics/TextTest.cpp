@@ -85,7 +85,7 @@ TEST(GraphicsFontCacheTest, LineHeightCorrection) {
     for (int size : {14, 20, 1, -3}) {
         SCOPED_TRACE(size);
         const int h = std::max(2, size);
-        std::unique_ptr<LICE_IFont> first(LICE_IFont::Create("Tahoma", h, 700, true, true));
+        std::unique_ptr<LICE_IFont> first(LICE_IFont::Create("Tahoma", h, 400, true, true));
         ASSERT_NE(first, nullptr);
         const int line = first->GetLineHeight();
         const int expected =

@@ -9,8 +9,7 @@ namespace testhost {
 
 namespace {
 
-template <class I>
-tresult AnswerOnly(FUnknown* self, const TUID iid, void** obj) {
+template <class I> tresult AnswerOnly(FUnknown* self, const TUID iid, void** obj) {
     if (FUnknownPrivate::iidEqual(iid, I::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
         *obj = self;
         return kResultOk;
@@ -26,7 +25,9 @@ ParamQueue& ParamQueue::Point(int32 offset, double value) {
     return *this;
 }
 
-int32 PLUGIN_API ParamQueue::getPointCount() { return static_cast<int32>(mPoints.size()); }
+int32 PLUGIN_API ParamQueue::getPointCount() {
+    return static_cast<int32>(mPoints.size());
+}
 
 tresult PLUGIN_API ParamQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& value) {
     if (mFailReads || index < 0 || index >= getPointCount())
@@ -59,7 +60,9 @@ ParamQueue& ParamChanges::Add(ParamID id, std::initializer_list<double> values) 
     return q;
 }
 
-int32 PLUGIN_API ParamChanges::getParameterCount() { return static_cast<int32>(mQueues.size()); }
+int32 PLUGIN_API ParamChanges::getParameterCount() {
+    return static_cast<int32>(mQueues.size());
+}
 
 IParamValueQueue* PLUGIN_API ParamChanges::getParameterData(int32 index) {
     if (index < 0 || index >= getParameterCount())
@@ -133,7 +136,9 @@ void AudioBlock::FillOut(double v) {
             SetOut(c, i, v);
 }
 
-void AudioBlock::MakeInPlace() { mInPlace = true; }
+void AudioBlock::MakeInPlace() {
+    mInPlace = true;
+}
 
 ProcessData& AudioBlock::Data() {
     for (size_t c = 0; c < mInPtr64.size(); ++c) {
@@ -209,8 +214,7 @@ tresult Reconfigure(const Instance& inst, int32 sampleSize, int32 maxBlock) {
     return r;
 }
 
-std::vector<double> RunConstant(const Instance& inst, int32 sampleSize, int frames,
-                                int blockSize) {
+std::vector<double> RunConstant(const Instance& inst, int32 sampleSize, int frames, int blockSize) {
     std::vector<double> out;
     out.reserve(static_cast<size_t>(frames));
     AudioBlock block(sampleSize, blockSize);
@@ -246,8 +250,7 @@ tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags) {
     return kResultOk;
 }
 
-IContextMenu* PLUGIN_API RecordingComponentHandler::createContextMenu(IPlugView*,
-                                                                      const ParamID*) {
+IContextMenu* PLUGIN_API RecordingComponentHandler::createContextMenu(IPlugView*, const ParamID*) {
     ++contextMenuRequests;
     return nullptr;
 }

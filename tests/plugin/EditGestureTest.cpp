@@ -29,10 +29,12 @@ TEST_F(PluginEditGestures, ADragReachesTheHostAsOneGesture) {
     plug->SetParameterFromGUI(0, 0.75);
     plug->SetParameterFromGUI(0, 0.8);
     plug->EndInformHostOfParamChange(0);
-    const std::vector<Rec::Event> expected = {
-        {Rec::kBegin, 0, 0.0}, {Rec::kPerform, 0, 0.75}, {Rec::kPerform, 0, 0.8}, {Rec::kEnd, 0, 0.0}};
+    const std::vector<Rec::Event> expected = {{Rec::kBegin, 0, 0.0},
+                                              {Rec::kPerform, 0, 0.75},
+                                              {Rec::kPerform, 0, 0.8},
+                                              {Rec::kEnd, 0, 0.0}};
     EXPECT_EQ(handler.events, expected);
-    EXPECT_EQ(plug->getParamNormalized(0), 0.8);
+    EXPECT_DOUBLE_EQ(plug->getParamNormalized(0), 0.8);
     EXPECT_EQ(plug->GainSmoother().GetTarget(), DbToAmp(24.0 * 0.8 + -12.0));
 }
 

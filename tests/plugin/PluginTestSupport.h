@@ -78,6 +78,8 @@ inline bool Bypassed(const testhost::Instance& inst) {
     return inst.controller->getParamNormalized(kBypassId) == 1.0;
 }
 
-inline const char* SizeName(int32 size) { return size == kSample64 ? "64" : "32"; }
+inline const char* SizeName(int32 size) {
+    return size == kSample64 ? "64" : "32";
+}
 
 } // namespace plugtest

@@ -11,7 +11,9 @@ using testhost::AudioBlock;
 constexpr int kMax = 512;
 constexpr double kSentinel = -7.5;
 
-double TestSignal(int ch, int i) { return (ch == 0 ? 0.3 : -0.7) + 0.0001 * (i % 97); }
+double TestSignal(int ch, int i) {
+    return (ch == 0 ? 0.3 : -0.7) + 0.0001 * (i % 97);
+}
 
 // The test signal as the block's buffers hold it.
 double Stored(int32 size, int ch, int i) {
@@ -44,8 +46,9 @@ protected:
             for (int ch = 0; ch < block.OutChannels(); ++ch) {
                 double expected = kSentinel;
                 if (outputActive && ch < block.InChannels())
-                    expected = model.bypass ? block.In(ch, i)
-                                            : GainModel::Sample(size, block.In(ch, i), model.current);
+                    expected = model.bypass
+                                   ? block.In(ch, i)
+                                   : GainModel::Sample(size, block.In(ch, i), model.current);
                 ASSERT_EQ(block.Out(ch, i), expected) << "frame " << i << " channel " << ch;
             }
         }
@@ -229,7 +232,8 @@ TEST_P(Process, InPlaceBuffersGiveTheSameSamples) {
     for (int i = 0; i < 300; ++i) {
         model.Tick();
         for (int ch = 0; ch < 2; ++ch)
-            ASSERT_EQ(block.Out(ch, i), GainModel::Sample(size, Stored(size, ch, i), model.current));
+            ASSERT_EQ(block.Out(ch, i),
+                      GainModel::Sample(size, Stored(size, ch, i), model.current));
     }
 }
 
@@ -296,7 +300,9 @@ TEST(ProcessScratch, OnlyANewBlockSizeZeroFillsTheScratchArrays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, Process, ::testing::Values(kSample32, kSample64),
-                         [](const auto& info) { return std::string("Sample") + SizeName(info.param); });
+                         [](const auto& info) {
+                             return std::string("Sample") + SizeName(info.param);
+                         });
 
 } // namespace
 } // namespace plugtest

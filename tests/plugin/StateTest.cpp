@@ -50,14 +50,17 @@ protected:
     testhost::Instance inst;
 };
 
-TEST_F(State, FreshInstanceSavesTwelveZeroBytes) { EXPECT_EQ(Saved(), Bytes(12, 0)); }
+TEST_F(State, FreshInstanceSavesTwelveZeroBytes) {
+    EXPECT_EQ(Saved(), Bytes(12, 0));
+}
 
 TEST_F(State, ExactBytes) {
     ASSERT_EQ(Restore(Concat({DoubleLE(-12.0), Int32LE(1)})), kResultOk);
     EXPECT_EQ(Saved(), (Bytes{0, 0, 0, 0, 0, 0, 0x28, 0xC0, 1, 0, 0, 0}));
     ASSERT_EQ(Restore(Concat({DoubleLE(12.0), Int32LE(0)})), kResultOk);
     EXPECT_EQ(Saved(), (Bytes{0, 0, 0, 0, 0, 0, 0x28, 0x40, 0, 0, 0, 0}));
-    ASSERT_EQ(Restore(Bytes{0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F, 0, 0, 0, 0}), kResultOk);
+    ASSERT_EQ(Restore(Bytes{0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F, 0, 0, 0, 0}),
+              kResultOk);
     EXPECT_EQ(GainDb(), 0.1);
     EXPECT_EQ(GainNormalized(inst), (0.1 + 12.0) / 24.0);
 }
@@ -191,7 +194,9 @@ TEST_P(StateGlide, ARestoredGainGlidesFromWhereTheGainStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, StateGlide, ::testing::Values(kSample32, kSample64),
-                         [](const auto& info) { return std::string("Sample") + SizeName(info.param); });
+                         [](const auto& info) {
+                             return std::string("Sample") + SizeName(info.param);
+                         });
 
 } // namespace
 } // namespace plugtest

@@ -1,0 +1,99 @@
+#include "framework/view/IPlugVST3View.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "framework/graphics/IGraphics.h"
+#include "framework/plug/IPlugVST3.h"
+#include "framework/view/x11/IGraphicsX11.h"
+#include "framework/view/x11/X11EmbedParent.h"
+#include "pluginterfaces/base/smartpointer.h"
+
+using namespace Steinberg;
+
+namespace {
+
+bool IsX11Embed(FIDString type) {
+    return type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0;
+}
+
+} // namespace
+
+IPlugVST3View::IPlugVST3View(IPlugVST3* plug) : mPlug(plug) {
+    mPlug->addRef();
+}
+
+IPlugVST3View::~IPlugVST3View() {
+    mPlug->RemoveView(this);
+    mPlug->release();
+}
+
+tresult PLUGIN_API IPlugVST3View::isPlatformTypeSupported(FIDString type) {
+    if (!mPlug->GetGUI())
+        return kResultFalse;
+    return IsX11Embed(type) ? kResultTrue : kResultFalse;
+}
+
+tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
+    IGraphics* graphics = mPlug->GetGUI();
+    if (!graphics)
+        return kResultFalse;
+    mOpening = 0;
+    if (IsX11Embed(type)) {
+        Linux::IRunLoop* runLoop = nullptr;
+        if (plugFrame && plugFrame->queryInterface(Linux::IRunLoop::iid,
+                                                   reinterpret_cast<void**>(&runLoop)) != kResultOk)
+            runLoop = nullptr;
+        IPtr<Linux::IRunLoop> heldRunLoop = owned(runLoop);
+
+        X11EmbedParent embed;
+        embed.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent));
+        embed.runLoop = runLoop;
+        if (graphics->OpenEditorView(&embed))
+            if (auto* x11 = dynamic_cast<IGraphicsX11*>(graphics))
+                mOpening = x11->OpeningNumber();
+    }
+    mPlug->OnEditorOpened();
+    CPluginView::attached(parent, type);
+    return kResultOk;
+}
+
+// Attaching another view of the same plug-in closes this view's window; removing this one
+// afterwards must not close the other's.
+bool IPlugVST3View::ShowsOpenEditor() const {
+    auto* x11 = dynamic_cast<IGraphicsX11*>(mPlug->GetGUI());
+    if (!x11)
+        return true;
+    return mOpening != 0 && x11->GetOpenView() && x11->OpeningNumber() == mOpening;
+}
+
+tresult PLUGIN_API IPlugVST3View::removed() {
+    if (IGraphics* graphics = mPlug->GetGUI()) {
+        mPlug->OnEditorClosed();
+        if (ShowsOpenEditor())
+            graphics->CloseEditorView();
+    }
+    mOpening = 0;
+    return CPluginView::removed();
+}
+
+tresult PLUGIN_API IPlugVST3View::getSize(ViewRect* size) {
+    IGraphics* graphics = mPlug->GetGUI();
+    if (!graphics)
+        return kResultFalse;
+    if (!size)
+        return kInvalidArgument;
+    *size = ViewRect(0, 0, graphics->Width(), graphics->Height());
+    return kResultOk;
+}
+
+tresult PLUGIN_API IPlugVST3View::onSize(ViewRect* newSize) {
+    if (!newSize)
+        return kResultOk;
+    rect = *newSize;
+    if (mExpectingNewSize) {
+        mPlug->HandleEditorResized();
+        mExpectingNewSize = false;
+    }
+    return kResultOk;
+}
