@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -91,6 +92,37 @@ void BM_KnobChangeTickAndDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_KnobChangeTickAndDraw);
+
+// The full draw against the copy, each timed in turn within every iteration so that both see the
+// same load on a shared machine; the figures above are the same operations timed alone.
+using Clock = std::chrono::steady_clock;
+
+double Nanoseconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::nano>(to - from).count();
+}
+
+void BM_FullDrawPerCopy(benchmark::State& state) {
+    Editor e;
+    std::vector<uint8_t> dest(kBackBufferBytes);
+    const uint8_t* src = e.gfx->GetBackBuffer()->getBits();
+    double copyNs = 0.0, drawNs = 0.0;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        std::memcpy(dest.data(), src, kBackBufferBytes);
+        benchmark::ClobberMemory();
+        const Clock::time_point t1 = Clock::now();
+        e.DrawAll();
+        benchmark::ClobberMemory();
+        const Clock::time_point t2 = Clock::now();
+        copyNs += Nanoseconds(t0, t1);
+        drawNs += Nanoseconds(t1, t2);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["copy_ns"] = copyNs / n;
+    state.counters["draw_ns"] = drawNs / n;
+    state.counters["draw_per_copy"] = drawNs / copyNs;
+}
+BENCHMARK(BM_FullDrawPerCopy);
 
 void BM_TickWithNothingDirty(benchmark::State& state) {
     Editor e;

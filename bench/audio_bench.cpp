@@ -145,14 +145,17 @@ void BM_SmootherLoop(benchmark::State& state) {
         const double* b = in1.data();
         double* x = out0.data();
         double* y = out1.data();
+        // A local the stores cannot alias, so it stays in a register.
+        double g = current;
         for (int i = 0; i < n; ++i) {
-            const double p1 = current * c;
+            const double p1 = g * c;
             const double d = 1.0 - c;
             const double p2 = d * target;
-            current = p2 + p1;
-            x[i] = a[i] * current;
-            y[i] = b[i] * current;
+            g = p2 + p1;
+            x[i] = a[i] * g;
+            y[i] = b[i] * g;
         }
+        current = g;
         benchmark::DoNotOptimize(current);
         benchmark::ClobberMemory();
     }

@@ -7,6 +7,16 @@ namespace {
 constexpr int W = kEditorWidth;
 constexpr int H = kEditorHeight;
 
+// Every layer is lowered by 3.5 / 255, so what would be written as alpha 1 to 3 becomes
+// transparent. Such alpha moves a colour by a few units at most, yet each pixel it reaches costs a
+// blend at every redraw; lowering every value rather than cutting the small ones keeps the
+// fall-off smooth.
+constexpr float kFaint = 3.5f / 255.0f;
+
+float trimmed(float alpha) {
+    return std::max(0.0f, alpha - kFaint);
+}
+
 } // namespace
 
 Canvas makeShadows() {
@@ -22,14 +32,14 @@ Canvas makeShadows() {
         // Squared onset rather than a smoothstep: its start leaves no visible ring.
         float over = std::max(0.0f, ex * ex + ey * ey - 0.75f);
         float radial = 0.14f * over * over;
-        return rgb(0, 0, 0, 0.20f * edge * edge + radial);
+        return rgb(0, 0, 0, trimmed(0.20f * edge * edge + radial));
     });
 
     // Light from above: a faint wash down the top of the plate.
     c.fill(0, 0, W, 60, everywhere, [](float x, float y) {
         float fade = 1.0f - smoothstep(3.0f, 58.0f, y);
         float across = 1.0f - 0.6f * std::pow(std::fabs(x - W * 0.5f) / (W * 0.5f), 2.0f);
-        return rgb(255, 255, 255, 0.07f * fade * fade * across);
+        return rgb(255, 255, 255, trimmed(0.07f * fade * fade * across));
     });
 
     // The knob and its well throw a soft shadow down and to the right, outside the well only.
@@ -46,7 +56,7 @@ Canvas makeShadows() {
         },
         [&](float x, float y) {
             float s = blurred.at(static_cast<int>(x) - 2, static_cast<int>(y) - 4);
-            return rgb(0, 0, 0, 0.28f * s);
+            return rgb(0, 0, 0, trimmed(0.28f * s));
         });
 
     // A soft glint over the top left of the knob.
@@ -55,7 +65,7 @@ Canvas makeShadows() {
         [](float x, float y) { return sdCircle(x, y, kKnobCentreX, kKnobCentreY, kKnobRadius); },
         [](float x, float y) {
             float d = std::hypot(x - (kKnobCentreX - 9.0f), (y - (kKnobCentreY - 11.0f)) * 1.3f);
-            return rgb(255, 255, 255, 0.10f * (1.0f - smoothstep(0.0f, 16.0f, d)));
+            return rgb(255, 255, 255, trimmed(0.10f * (1.0f - smoothstep(0.0f, 16.0f, d))));
         });
     return c;
 }

@@ -113,76 +113,123 @@ void copyAlphaRowSse2(uint8_t* d, const uint8_t* s, int n) {
     copyAlphaRowScalar(d, s, n - i);
 }
 
-// Eight pixels at once. c = 255 - sa sits in both 16-bit lanes of its pixel, raised to 256 where
-// sa = 0 so that q = |d - s| and such a pixel comes out unchanged; at sa = 255, c = 0 gives the
-// source. The even bytes take |d - s| * c >> 8 from the high half of a product with the byte
-// shifted up, the odd bytes from the high byte of a plain product: neither overflows 16 bits.
-__attribute__((target("avx2"))) inline __m256i blendGroupAvx2(__m256i sv, __m256i dv) {
-    const __m256i alphaMask = _mm256_set1_epi32(0xff);
-    const __m256i lowBytes = _mm256_set1_epi16(0xff);
+// The AVX2 forms work on eight pixels at once with the same sign rule as the SSE2 form.
+
+// c = 255 - sa in both 16-bit lanes of each pixel, raised to 256 where sa = 0 so that such a
+// pixel comes out unchanged (q = |d - s|); at sa = 255, c = 0 gives the source.
+__attribute__((target("avx2"))) inline __m256i coverageAvx2(__m256i sv) {
     const __m256i alphaToLanes =
         _mm256_setr_epi8(0, -1, 0, -1, 4, -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1, 0, -1, 0, -1, 4,
                          -1, 4, -1, 8, -1, 8, -1, 12, -1, 12, -1);
     const __m256i sa = _mm256_shuffle_epi8(sv, alphaToLanes);
-    const __m256i c = _mm256_sub_epi16(_mm256_sub_epi16(lowBytes, sa),
-                                       _mm256_cmpeq_epi16(sa, _mm256_setzero_si256()));
-    const __m256i hi = _mm256_max_epu8(sv, dv);
-    const __m256i diff = _mm256_sub_epi8(hi, _mm256_min_epu8(sv, dv));
-    const __m256i up = _mm256_cmpeq_epi8(hi, dv);
+    return _mm256_sub_epi16(_mm256_sub_epi16(_mm256_set1_epi16(0xff), sa),
+                            _mm256_cmpeq_epi16(sa, _mm256_setzero_si256()));
+}
+
+// diff * c >> 8 for every byte: the even bytes from the high half of a product with the byte
+// shifted up, the odd bytes from the high byte of a plain product. Neither overflows 16 bits.
+__attribute__((target("avx2"))) inline __m256i scaleBytesAvx2(__m256i diff, __m256i c) {
     const __m256i qEven = _mm256_mulhi_epu16(_mm256_slli_epi16(diff, 8), c);
     const __m256i qOdd = _mm256_mullo_epi16(_mm256_srli_epi16(diff, 8), c);
-    const __m256i q = _mm256_blendv_epi8(qOdd, qEven, lowBytes);
-    const __m256i r = _mm256_blendv_epi8(_mm256_sub_epi8(sv, q), _mm256_add_epi8(sv, q), up);
-    return _mm256_blendv_epi8(r, _mm256_adds_epu8(dv, sv), alphaMask);
+    return _mm256_blendv_epi8(qOdd, qEven, _mm256_set1_epi16(0xff));
 }
 
-__attribute__((target("avx2"))) inline void copyAlphaGroupAvx2(uint8_t* d, __m256i sv) {
+__attribute__((target("avx2"))) inline __m256i withAlphaAvx2(__m256i colour, __m256i sv,
+                                                             __m256i dv) {
+    return _mm256_blendv_epi8(colour, _mm256_adds_epu8(dv, sv), _mm256_set1_epi32(0xff));
+}
+
+__attribute__((target("avx2"))) inline __m256i blendAvx2(__m256i sv, __m256i dv) {
+    const __m256i hi = _mm256_max_epu8(sv, dv);
+    const __m256i q =
+        scaleBytesAvx2(_mm256_sub_epi8(hi, _mm256_min_epu8(sv, dv)), coverageAvx2(sv));
+    const __m256i up = _mm256_cmpeq_epi8(hi, dv);
+    return withAlphaAvx2(_mm256_blendv_epi8(_mm256_sub_epi8(sv, q), _mm256_add_epi8(sv, q), up), sv,
+                         dv);
+}
+
+// A black source needs no sign: the colour is d * c >> 8.
+__attribute__((target("avx2"))) inline __m256i blendBlackAvx2(__m256i sv, __m256i dv) {
+    return withAlphaAvx2(scaleBytesAvx2(dv, coverageAvx2(sv)), sv, dv);
+}
+
+__attribute__((target("avx2"))) inline __m256i loadAvx2(const uint8_t* p) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+__attribute__((target("avx2"))) inline void storeAvx2(uint8_t* p, __m256i v) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// dv is the destination as it was before the row was started.
+__attribute__((target("avx2"))) inline void copyAlphaGroupAvx2(uint8_t* d, __m256i sv, __m256i dv) {
     const __m256i alphaMask = _mm256_set1_epi32(0xff);
-    if (_mm256_testz_si256(sv, alphaMask))
-        return;
-    __m256i* dp = reinterpret_cast<__m256i*>(d);
-    if (_mm256_testc_si256(sv, alphaMask)) {
-        _mm256_storeu_si256(dp, sv);
-        return;
-    }
-    _mm256_storeu_si256(dp, blendGroupAvx2(sv, _mm256_loadu_si256(dp)));
+    if (_mm256_testnzc_si256(sv, alphaMask))
+        storeAvx2(d, blendAvx2(sv, dv));
+    else if (!_mm256_testz_si256(sv, alphaMask))
+        storeAvx2(d, sv);
 }
 
-__attribute__((target("avx2"))) void copyAlphaRowAvx2(uint8_t* d, const uint8_t* s, int n) {
-    if (n < 8) {
-        copyAlphaRowSse2(d, s, n);
-        return;
-    }
+// n is at least 8.
+__attribute__((target("avx2"))) inline void copyAlphaRowAvx2(uint8_t* d, const uint8_t* s, int n) {
     // The last group ends at the row's end and may overlap the group before it. It is blended
     // from the destination as it was before the row, so the overlapped pixels get the same values
     // twice and no pixel is left to a narrower path.
     const int last = n - 8;
-    const __m256i lastS = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + last * 4));
-    const __m256i lastD = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d + last * 4));
+    const __m256i lastS = loadAvx2(s + last * 4), lastD = loadAvx2(d + last * 4);
     const __m256i alphaMask = _mm256_set1_epi32(0xff);
+    const __m256i colourMask = _mm256_set1_epi32(~0xff);
     int i = 0;
-    // Transparent stretches are passed over 32 pixels at a time.
-    for (; i + 32 <= last; i += 32) {
-        const __m256i* sp = reinterpret_cast<const __m256i*>(s + i * 4);
-        const __m256i s0 = _mm256_loadu_si256(sp), s1 = _mm256_loadu_si256(sp + 1);
-        const __m256i s2 = _mm256_loadu_si256(sp + 2), s3 = _mm256_loadu_si256(sp + 3);
-        const __m256i any = _mm256_or_si256(_mm256_or_si256(s0, s1), _mm256_or_si256(s2, s3));
+    // Sixteen pixels a step: transparent stretches are passed over, and the black of a shadow,
+    // the commonest partial source, takes the short form.
+    for (; i + 16 <= last; i += 16) {
+        const uint8_t* sp = s + i * 4;
+        uint8_t* dp = d + i * 4;
+        const __m256i s0 = loadAvx2(sp), s1 = loadAvx2(sp + 32);
+        const __m256i any = _mm256_or_si256(s0, s1);
         if (_mm256_testz_si256(any, alphaMask))
             continue;
-        uint8_t* dp = d + i * 4;
-        copyAlphaGroupAvx2(dp, s0);
-        copyAlphaGroupAvx2(dp + 32, s1);
-        copyAlphaGroupAvx2(dp + 64, s2);
-        copyAlphaGroupAvx2(dp + 96, s3);
+        if (_mm256_testz_si256(any, colourMask)) {
+            storeAvx2(dp, blendBlackAvx2(s0, loadAvx2(dp)));
+            storeAvx2(dp + 32, blendBlackAvx2(s1, loadAvx2(dp + 32)));
+            continue;
+        }
+        if (_mm256_testc_si256(_mm256_and_si256(s0, s1), alphaMask)) {
+            storeAvx2(dp, s0);
+            storeAvx2(dp + 32, s1);
+            continue;
+        }
+        storeAvx2(dp, blendAvx2(s0, loadAvx2(dp)));
+        storeAvx2(dp + 32, blendAvx2(s1, loadAvx2(dp + 32)));
     }
     for (; i < last; i += 8)
-        copyAlphaGroupAvx2(d + i * 4,
-                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i * 4)));
-    if (!_mm256_testz_si256(lastS, alphaMask)) {
-        __m256i* dp = reinterpret_cast<__m256i*>(d + last * 4);
-        _mm256_storeu_si256(
-            dp, _mm256_testc_si256(lastS, alphaMask) ? lastS : blendGroupAvx2(lastS, lastD));
+        copyAlphaGroupAvx2(d + i * 4, loadAvx2(s + i * 4), loadAvx2(d + i * 4));
+    copyAlphaGroupAvx2(d + last * 4, lastS, lastD);
+}
+
+#endif
+
+// Every row of one blit in one call; strides in bytes.
+using RectFunction = void (*)(uint8_t* d, size_t dStride, const uint8_t* s, size_t sStride,
+                              int width, int rows);
+
+template <void (*Row)(uint8_t*, const uint8_t*, int)>
+void copyAlphaRect(uint8_t* d, size_t dStride, const uint8_t* s, size_t sStride, int width,
+                   int rows) {
+    for (int i = 0; i < rows; ++i, d += dStride, s += sStride)
+        Row(d, s, width);
+}
+
+#ifdef SORVEL_LICE_X86
+
+__attribute__((target("avx2"))) void copyAlphaRectAvx2(uint8_t* d, size_t dStride, const uint8_t* s,
+                                                       size_t sStride, int width, int rows) {
+    if (width < 8) {
+        copyAlphaRect<copyAlphaRowSse2>(d, dStride, s, sStride, width, rows);
+        return;
     }
+    for (int i = 0; i < rows; ++i, d += dStride, s += sStride)
+        copyAlphaRowAvx2(d, s, width);
     // The compiler leaves the upper halves dirty on return; legacy SSE code after it would then
     // run at a fraction of its speed.
     _mm256_zeroupper();
@@ -190,15 +237,13 @@ __attribute__((target("avx2"))) void copyAlphaRowAvx2(uint8_t* d, const uint8_t*
 
 #endif
 
-using RowFunction = void (*)(uint8_t*, const uint8_t*, int);
-
-RowFunction alphaRowFunction() {
+RectFunction alphaRectFunction() {
 #ifdef SORVEL_LICE_X86
-    static const RowFunction chosen =
-        __builtin_cpu_supports("avx2") ? copyAlphaRowAvx2 : copyAlphaRowSse2;
+    static const RectFunction chosen =
+        __builtin_cpu_supports("avx2") ? copyAlphaRectAvx2 : copyAlphaRect<copyAlphaRowSse2>;
     return chosen;
 #else
-    return copyAlphaRowScalar;
+    return copyAlphaRect<copyAlphaRowScalar>;
 #endif
 }
 
@@ -256,7 +301,5 @@ void LICE_Blit(LICE_IBitmap* dest, const LICE_IBitmap* src, int x, int y, int sr
             std::memmove(dp, sp, static_cast<size_t>(width) * 4);
         return;
     }
-    const RowFunction row = alphaRowFunction();
-    for (int i = 0; i < rows; ++i, sp += srcStride, dp += destStride)
-        row(dp, sp, width);
+    alphaRectFunction()(dp, destStride, sp, srcStride, width, rows);
 }

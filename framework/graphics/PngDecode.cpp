@@ -61,7 +61,8 @@ bool decode(DecodeState* st) {
         png_set_filler(st->png, 0xff, PNG_FILLER_BEFORE);
 
     png_read_update_info(st->png, st->info);
-    if (width > 0x7fffffffu || height > 0x7fffffffu ||
+    // The header alone must not make us allocate: a short file can claim gigabytes of pixels.
+    if (static_cast<uint64_t>(width) * height > kMaxPngPixels ||
         png_get_rowbytes(st->png, st->info) != static_cast<size_t>(width) * 4)
         return false;
 

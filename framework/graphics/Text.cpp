@@ -15,10 +15,19 @@
 #include <unordered_map>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define SORVEL_TEXT_X86 1
+#endif
+
 namespace {
 
+// Coverage rows are padded with zeros to whole groups of eight pixels, so the wide path blends
+// them without a remainder: a zero coverage leaves a pixel as it was.
+constexpr int kGroup = 8;
+
 struct Glyph {
-    int left = 0, top = 0, width = 0, rows = 0;
+    int left = 0, top = 0, width = 0, rows = 0, stride = 0;
     long advance = 0; // 26.6 fixed point
     std::vector<uint8_t> coverage;
 };
@@ -62,6 +71,81 @@ inline uint8_t clampByte(int v) {
 inline uint8_t mix(int d, int c, int a) {
     return static_cast<uint8_t>((d * (255 - a) + c * a + 127) / 255);
 }
+
+// The colour alpha scales the coverage.
+inline int scaledCoverage(int coverage, int alpha) {
+    return (coverage * alpha + 127) / 255;
+}
+
+// mix() gives d at a = 0 and the colour at a = 255, so neither needs a case of its own.
+void blendCoverageScalar(uint8_t* d, const uint8_t* cov, int n, const uint8_t colour[4],
+                         int alpha) {
+    for (int i = 0; i < n; ++i, d += 4) {
+        if (cov[i] == 0)
+            continue;
+        const int a = scaledCoverage(cov[i], alpha);
+        for (int k = 0; k < 4; ++k)
+            d[k] = mix(d[k], colour[k], a);
+    }
+}
+
+#ifdef SORVEL_TEXT_X86
+
+// x / 255 for 16-bit x, truncated: (x * 0x8081) >> 23.
+__attribute__((target("avx2"))) inline __m256i div255(__m256i x) {
+    return _mm256_srli_epi16(_mm256_mulhi_epu16(x, _mm256_set1_epi16(static_cast<short>(0x8081))),
+                             7);
+}
+
+// mix() on 16-bit lanes: d * (255 - a) + c * a + 127 stays below 65536.
+__attribute__((target("avx2"))) inline __m256i mixLanes(__m256i d, __m256i c, __m256i a) {
+    const __m256i x =
+        _mm256_add_epi16(_mm256_mullo_epi16(d, _mm256_sub_epi16(_mm256_set1_epi16(255), a)),
+                         _mm256_mullo_epi16(c, a));
+    return div255(_mm256_add_epi16(x, _mm256_set1_epi16(127)));
+}
+
+// Eight pixels a step, four to a register; n is a multiple of eight.
+__attribute__((target("avx2"))) void blendCoverageAvx2(uint8_t* d, const uint8_t* cov, int n,
+                                                       const uint8_t colour[4], int alpha) {
+    const __m256i lanes = _mm256_setr_epi16(
+        colour[0], colour[1], colour[2], colour[3], colour[0], colour[1], colour[2], colour[3],
+        colour[0], colour[1], colour[2], colour[3], colour[0], colour[1], colour[2], colour[3]);
+    const __m256i k127 = _mm256_set1_epi16(127);
+    const __m256i alpha16 = _mm256_set1_epi16(static_cast<short>(alpha));
+    const __m256i firstFour =
+        _mm256_setr_epi8(0, -1, 0, -1, 0, -1, 0, -1, 1, -1, 1, -1, 1, -1, 1, -1, 2, -1, 2, -1, 2,
+                         -1, 2, -1, 3, -1, 3, -1, 3, -1, 3, -1);
+    const __m256i lastFour =
+        _mm256_setr_epi8(4, -1, 4, -1, 4, -1, 4, -1, 5, -1, 5, -1, 5, -1, 5, -1, 6, -1, 6, -1, 6,
+                         -1, 6, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    for (int i = 0; i < n; i += kGroup, d += kGroup * 4) {
+        uint64_t bytes;
+        std::memcpy(&bytes, cov + i, sizeof bytes);
+        if (bytes == 0)
+            continue;
+        const __m256i c = _mm256_set1_epi64x(static_cast<long long>(bytes));
+        __m256i a0 = _mm256_shuffle_epi8(c, firstFour), a1 = _mm256_shuffle_epi8(c, lastFour);
+        if (alpha != 255) {
+            a0 = div255(_mm256_add_epi16(_mm256_mullo_epi16(a0, alpha16), k127));
+            a1 = div255(_mm256_add_epi16(_mm256_mullo_epi16(a1, alpha16), k127));
+        }
+        const __m256i dv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(d));
+        const __m256i d0 = _mm256_cvtepu8_epi16(_mm256_castsi256_si128(dv));
+        const __m256i d1 = _mm256_cvtepu8_epi16(_mm256_extracti128_si256(dv, 1));
+        const __m256i packed =
+            _mm256_packus_epi16(mixLanes(d0, lanes, a0), mixLanes(d1, lanes, a1));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), _mm256_permute4x64_epi64(packed, 0xd8));
+    }
+    _mm256_zeroupper();
+}
+
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+#endif
 
 std::string findFontFile(const char* faceName, int height, int weight, bool italic, int& index) {
     std::string file;
@@ -129,14 +213,15 @@ struct LICE_IFont::Impl {
         g.top = slot->bitmap_top;
         g.width = static_cast<int>(bm.width);
         g.rows = static_cast<int>(bm.rows);
-        g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+        g.stride = (g.width + kGroup - 1) / kGroup * kGroup;
+        g.coverage.assign(static_cast<size_t>(g.stride) * g.rows, 0);
         const int pitch = bm.pitch;
         for (int y = 0; y < g.rows; ++y) {
             // A negative pitch stores the bottom row first.
             const unsigned char* row =
                 bm.buffer + (pitch >= 0 ? static_cast<long>(y) * pitch
                                         : static_cast<long>(g.rows - 1 - y) * -pitch);
-            uint8_t* out = &g.coverage[static_cast<size_t>(y) * g.width];
+            uint8_t* out = &g.coverage[static_cast<size_t>(y) * g.stride];
             for (int x = 0; x < g.width; ++x) {
                 if (bm.pixel_mode == FT_PIXEL_MODE_MONO)
                     out[x] = (row[x >> 3] & (0x80 >> (x & 7))) ? 255 : 0;
@@ -206,10 +291,13 @@ void LICE_IFont::DrawText(LICE_IBitmap* dest, const char* text, int x, int y,
     const int alpha = clampByte(color.A);
     if (alpha == 0)
         return;
-    const uint8_t cr = clampByte(color.R), cg = clampByte(color.G), cb = clampByte(color.B);
-    const int destW = dest->getWidth(), destH = dest->getHeight();
+    const uint8_t colour[4] = {255, clampByte(color.R), clampByte(color.G), clampByte(color.B)};
+    const long destW = dest->getWidth(), destH = dest->getHeight();
     const size_t stride = static_cast<size_t>(dest->getRowSpan()) * 4;
     uint8_t* bits = dest->getBits();
+#ifdef SORVEL_TEXT_X86
+    const bool wide = hasAvx2();
+#endif
 
     std::lock_guard<std::mutex> lock(mImpl->mutex);
     const long baseline = static_cast<long>(y) + mImpl->ascent;
@@ -219,30 +307,23 @@ void LICE_IFont::DrawText(LICE_IBitmap* dest, const char* text, int x, int y,
         const long ox = static_cast<long>(x) + ((pen + 32) >> 6) + g.left;
         const long oy = baseline - g.top;
         pen += g.advance;
-        for (int gy = 0; gy < g.rows; ++gy) {
-            const long py = oy + gy;
-            if (py < 0 || py >= destH)
+        // Only the part of the glyph on the bitmap is drawn.
+        const long gx0 = std::max(0L, -ox), gx1 = std::min<long>(g.width, destW - ox);
+        const long gy0 = std::max(0L, -oy), gy1 = std::min<long>(g.rows, destH - oy);
+        if (gx0 >= gx1 || gy0 >= gy1)
+            continue;
+        for (long gy = gy0; gy < gy1; ++gy) {
+            uint8_t* row = bits + static_cast<size_t>(oy + gy) * stride;
+            const uint8_t* cov = &g.coverage[static_cast<size_t>(gy) * g.stride];
+#ifdef SORVEL_TEXT_X86
+            // The padded row must lie on the bitmap too.
+            if (wide && gx0 == 0 && ox + g.stride <= destW) {
+                blendCoverageAvx2(row + ox * 4, cov, g.stride, colour, alpha);
                 continue;
-            uint8_t* row = bits + static_cast<size_t>(py) * stride;
-            const uint8_t* cov = &g.coverage[static_cast<size_t>(gy) * g.width];
-            for (int gx = 0; gx < g.width; ++gx) {
-                const long px = ox + gx;
-                if (px < 0 || px >= destW || cov[gx] == 0)
-                    continue;
-                const int a = (cov[gx] * alpha + 127) / 255;
-                uint8_t* d = row + px * 4;
-                if (a == 255) {
-                    d[0] = 255;
-                    d[1] = cr;
-                    d[2] = cg;
-                    d[3] = cb;
-                } else if (a > 0) {
-                    d[0] = mix(d[0], 255, a);
-                    d[1] = mix(d[1], cr, a);
-                    d[2] = mix(d[2], cg, a);
-                    d[3] = mix(d[3], cb, a);
-                }
             }
+#endif
+            blendCoverageScalar(row + (ox + gx0) * 4, cov + gx0, static_cast<int>(gx1 - gx0),
+                                colour, alpha);
         }
     }
 }

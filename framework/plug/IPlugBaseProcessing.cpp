@@ -3,17 +3,45 @@
 
 #include "framework/plug/IPlugBase.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
 
-// Four conversions per step where SSE2 is there (always on x86-64); each is the same exact
-// widening or nearest rounding as a scalar conversion, so the samples do not depend on it.
+// Conversions several at a time; each is the same exact widening or nearest rounding as a
+// scalar one, so the samples do not depend on the width. AVX where the processor has it, else
+// SSE2 (always there on x86-64).
+#if defined(__x86_64__)
+__attribute__((target("avx"))) int WidenAvx(const float* src, double* dst, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm256_storeu_pd(dst + i, _mm256_cvtps_pd(_mm_loadu_ps(src + i)));
+        _mm256_storeu_pd(dst + i + 4, _mm256_cvtps_pd(_mm_loadu_ps(src + i + 4)));
+    }
+    return i;
+}
+
+__attribute__((target("avx"))) int NarrowAvx(const double* src, float* dst, int n) {
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_ps(dst + i, _mm256_cvtpd_ps(_mm256_loadu_pd(src + i)));
+        _mm_storeu_ps(dst + i + 4, _mm256_cvtpd_ps(_mm256_loadu_pd(src + i + 4)));
+    }
+    return i;
+}
+
+bool HasAvx() {
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    return avx;
+}
+#endif
+
 void Widen(const float* src, double* dst, int n) {
     int i = 0;
-#ifdef __SSE2__
+#if defined(__x86_64__)
+    if (HasAvx())
+        i = WidenAvx(src, dst, n);
     for (; i + 4 <= n; i += 4) {
         const __m128 f = _mm_loadu_ps(src + i);
         _mm_storeu_pd(dst + i, _mm_cvtps_pd(f));
@@ -26,7 +54,9 @@ void Widen(const float* src, double* dst, int n) {
 
 void Narrow(const double* src, float* dst, int n) {
     int i = 0;
-#ifdef __SSE2__
+#if defined(__x86_64__)
+    if (HasAvx())
+        i = NarrowAvx(src, dst, n);
     for (; i + 4 <= n; i += 4) {
         const __m128 lo = _mm_cvtpd_ps(_mm_loadu_pd(src + i));
         const __m128 hi = _mm_cvtpd_ps(_mm_loadu_pd(src + i + 2));

@@ -36,30 +36,32 @@ void* __libc_realloc(void*, size_t);
 void __libc_free(void*);
 void* __libc_memalign(size_t, size_t);
 
-// Defined in the executable, these take the place of libc's for every module in the process.
-void* malloc(size_t n) {
+// Defined in the executable and exported, these take the place of libc's for every module in
+// the process.
+#define SORVEL_HOOK __attribute__((visibility("default")))
+SORVEL_HOOK void* malloc(size_t n) {
     CountAlloc();
     return __libc_malloc(n);
 }
-void* calloc(size_t n, size_t s) {
+SORVEL_HOOK void* calloc(size_t n, size_t s) {
     CountAlloc();
     return __libc_calloc(n, s);
 }
-void* realloc(void* p, size_t n) {
+SORVEL_HOOK void* realloc(void* p, size_t n) {
     CountAlloc();
     if (p)
         CountFree(p);
     return __libc_realloc(p, n);
 }
-void* memalign(size_t a, size_t n) {
+SORVEL_HOOK void* memalign(size_t a, size_t n) {
     CountAlloc();
     return __libc_memalign(a, n);
 }
-void* aligned_alloc(size_t a, size_t n) {
+SORVEL_HOOK void* aligned_alloc(size_t a, size_t n) {
     CountAlloc();
     return __libc_memalign(a, n);
 }
-int posix_memalign(void** out, size_t a, size_t n) {
+SORVEL_HOOK int posix_memalign(void** out, size_t a, size_t n) {
     CountAlloc();
     void* p = __libc_memalign(a, n);
     if (!p)
@@ -67,7 +69,7 @@ int posix_memalign(void** out, size_t a, size_t n) {
     *out = p;
     return 0;
 }
-void free(void* p) {
+SORVEL_HOOK void free(void* p) {
     CountFree(p);
     __libc_free(p);
 }

@@ -36,13 +36,18 @@ Module::Module(const std::string& modulePath) {
 }
 
 Module::~Module() {
-    if (mFactory)
-        mFactory->release();
+    DropFactory();
     using ExitFn = bool (*)();
     if (auto exitFn = reinterpret_cast<ExitFn>(Symbol("ModuleExit")))
         exitFn();
     if (mHandle)
         dlclose(mHandle);
+}
+
+void Module::DropFactory() {
+    if (mFactory)
+        mFactory->release();
+    mFactory = nullptr;
 }
 
 void* Module::Symbol(const char* name) const {

@@ -32,6 +32,9 @@ public:
     Steinberg::IPluginFactory* CallGetPluginFactory() const;
     // The factory this module keeps one reference to for its life.
     Steinberg::IPluginFactory* Factory() const { return mFactory; }
+    // Gives up the module's reference (the factory may die), or hands it a new one to keep.
+    void DropFactory();
+    void AdoptFactory(Steinberg::IPluginFactory* factory) { mFactory = factory; }
     Steinberg::IPtr<Steinberg::IPluginFactory3> Factory3() const;
 
     // The one class's identifier as the factory reports it.

@@ -121,9 +121,11 @@ TEST(FactoryLifetime, ReleasingEveryReferenceDestroysTheFactoryAndTheNextCallBui
     EXPECT_EQ(extra->release(), 1u);
     // Drop the module's reference too: the factory is gone.
     EXPECT_EQ(module.Factory()->release(), 0u);
+    module.AdoptFactory(nullptr);
 
     IPluginFactory* fresh = module.CallGetPluginFactory();
     ASSERT_NE(fresh, nullptr);
+    module.AdoptFactory(fresh);
     EXPECT_EQ(fresh->countClasses(), 1);
     PFactoryInfo info;
     ASSERT_EQ(fresh->getFactoryInfo(&info), kResultOk);
@@ -132,9 +134,11 @@ TEST(FactoryLifetime, ReleasingEveryReferenceDestroysTheFactoryAndTheNextCallBui
     PClassInfo cls;
     ASSERT_EQ(fresh->getClassInfo(0, &cls), kResultOk);
     EXPECT_EQ(std::memcmp(cls.cid, kClassId, 16), 0);
-    // Hand the module its reference back so it can release it on unload.
-    EXPECT_EQ(fresh, module.CallGetPluginFactory());
-    EXPECT_EQ(fresh->release(), 1u);
+    EXPECT_STREQ(cls.name, "TV Sorvel");
+    // While it lives, later calls hand out the same new factory.
+    IPluginFactory* again = module.CallGetPluginFactory();
+    EXPECT_EQ(again, fresh);
+    EXPECT_EQ(again->release(), 1u);
 }
 
 TEST_F(FactoryTest, OneHostReleaseDestroysAnInstance) {
