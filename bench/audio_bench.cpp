@@ -170,8 +170,8 @@ BENCHMARK(BM_Process64Gliding)->SORVEL_SIZES;
 BENCHMARK(BM_Bypass64)->SORVEL_SIZES;
 BENCHMARK(BM_Bypass32)->SORVEL_SIZES;
 
-// Keeps the fastest time of each benchmark (the least disturbed of its repetitions), or its
-// median when only aggregates are reported.
+// Keeps the median time of each benchmark over its repetitions (run with
+// --benchmark_repetitions=N), or the median aggregate when only aggregates are reported.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -181,25 +181,29 @@ public:
                 continue;
             if (r.run_type == Run::RT_Aggregate) {
                 if (r.aggregate_name == "median")
-                    median[r.run_name.str()] = r.GetAdjustedRealTime();
+                    aggregate[r.run_name.str()] = r.GetAdjustedRealTime();
                 continue;
             }
-            const double t = r.GetAdjustedRealTime();
-            auto [it, inserted] = best.emplace(r.benchmark_name(), t);
-            if (!inserted)
-                it->second = std::min(it->second, t);
+            times[r.benchmark_name()].push_back(r.GetAdjustedRealTime());
         }
     }
-    const double* Time(const std::string& name) const {
-        auto it = best.find(name);
-        if (it != best.end())
-            return &it->second;
-        it = median.find(name);
-        return it != median.end() ? &it->second : nullptr;
+    bool Time(const std::string& name, double* t) const {
+        if (auto it = times.find(name); it != times.end()) {
+            std::vector<double> v = it->second;
+            std::sort(v.begin(), v.end());
+            *t = v[v.size() / 2];
+            return true;
+        }
+        if (auto it = aggregate.find(name); it != aggregate.end()) {
+            *t = it->second;
+            return true;
+        }
+        return false;
     }
 
 private:
-    std::map<std::string, double> best, median;
+    std::map<std::string, std::vector<double>> times;
+    std::map<std::string, double> aggregate;
 };
 
 // A limit of 0 marks a figure shown for information only.
@@ -239,11 +243,10 @@ int main(int argc, char** argv) {
     };
     std::printf("\n%-36s %8s %8s\n", "ratio", "measured", "limit");
     for (const Ratio& r : ratios) {
-        const double* m = reporter.Time(r.measured);
-        const double* b = reporter.Time(r.baseline);
-        if (!m || !b)
+        double m = 0.0, b = 0.0;
+        if (!reporter.Time(r.measured, &m) || !reporter.Time(r.baseline, &b))
             continue;
-        const double ratio = *m / *b;
+        const double ratio = m / b;
         if (r.limit > 0.0)
             std::printf("%-36s %8.2f %8.2f  %s\n", r.what, ratio, r.limit,
                         ratio <= r.limit ? "met" : "MISSED");

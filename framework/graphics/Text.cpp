@@ -2,6 +2,7 @@
 
 #include "framework/graphics/LICE.h"
 
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -147,8 +148,22 @@ bool hasAvx2() {
 
 #endif
 
+// Fontconfig keeps its configuration in globals of its own. If it were unloaded with this
+// module (in a host that does not use it), every later load would build and leak a new one,
+// so it stays in the process once we have used it.
+bool pinFontconfig() {
+    static const bool pinned = [] {
+        void* handle = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        if (handle)
+            dlclose(handle);
+        return handle != nullptr;
+    }();
+    return pinned;
+}
+
 std::string findFontFile(const char* faceName, int height, int weight, bool italic, int& index) {
     std::string file;
+    pinFontconfig();
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return file;

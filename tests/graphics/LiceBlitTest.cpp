@@ -80,35 +80,48 @@ TEST(GraphicsBlitTest, AlphaCopyBlendTable) {
 }
 
 // Every source alpha against every pair of source and destination values, once through the wide
-// path (full rows) and once through the narrow paths (slices of 7 pixels).
+// path (full rows) and once through the narrow paths (slices of 7 pixels); black and white
+// sources too, which the shading overlay is mostly made of and which take a shorter path.
 TEST(GraphicsBlitTest, AlphaCopyMatchesPixelFormulaForAllInputs) {
+    enum Colour { kPattern, kBlack, kWhite };
+    const auto source = [](Colour colour, int sa, int x) -> Argb {
+        switch (colour) {
+        case kBlack:
+            return {uint8_t(sa), 0, 0, 0};
+        case kWhite:
+            return {uint8_t(sa), 255, 255, 255};
+        default:
+            return {uint8_t(sa), uint8_t(x), uint8_t(255 - x), uint8_t(x ^ 0x5a)};
+        }
+    };
     LICE_MemBitmap src(256, 256), dst(256, 256);
-    for (int sliceWidth : {256, 7}) {
-        SCOPED_TRACE(sliceWidth);
-        for (int sa = 0; sa < 256; ++sa) {
-            for (int y = 0; y < 256; ++y) {
-                for (int x = 0; x < 256; ++x) {
-                    SetPixel(src, x, y,
-                             {uint8_t(sa), uint8_t(x), uint8_t(255 - x), uint8_t(x ^ 0x5a)});
-                    SetPixel(dst, x, y, {uint8_t(x + y), uint8_t(y), uint8_t(y), uint8_t(255 - y)});
-                }
-            }
-            for (int x = 0; x < 256; x += sliceWidth)
-                LICE_Blit(&dst, &src, x, 0, x, 0, std::min(256, x + sliceWidth), 256, 1.0f,
-                          kAlphaCopy);
-            int mismatches = 0;
-            for (int y = 0; y < 256 && mismatches < 5; ++y) {
-                for (int x = 0; x < 256; ++x) {
-                    const Argb s{uint8_t(sa), uint8_t(x), uint8_t(255 - x), uint8_t(x ^ 0x5a)};
-                    const Argb d{uint8_t(x + y), uint8_t(y), uint8_t(y), uint8_t(255 - y)};
-                    if (GetPixel(dst, x, y) != ReferenceAlphaCopy(s, d)) {
-                        ADD_FAILURE() << "sa " << sa << " at " << x << "," << y;
-                        ++mismatches;
+    for (Colour colour : {kPattern, kBlack, kWhite}) {
+        for (int sliceWidth : {256, 7}) {
+            SCOPED_TRACE(testing::Message() << "colour " << colour << " slice " << sliceWidth);
+            for (int sa = 0; sa < 256; ++sa) {
+                for (int y = 0; y < 256; ++y) {
+                    for (int x = 0; x < 256; ++x) {
+                        SetPixel(src, x, y, source(colour, sa, x));
+                        SetPixel(dst, x, y,
+                                 {uint8_t(x + y), uint8_t(y), uint8_t(y), uint8_t(255 - y)});
                     }
                 }
+                for (int x = 0; x < 256; x += sliceWidth)
+                    LICE_Blit(&dst, &src, x, 0, x, 0, std::min(256, x + sliceWidth), 256, 1.0f,
+                              kAlphaCopy);
+                int mismatches = 0;
+                for (int y = 0; y < 256 && mismatches < 5; ++y) {
+                    for (int x = 0; x < 256; ++x) {
+                        const Argb d{uint8_t(x + y), uint8_t(y), uint8_t(y), uint8_t(255 - y)};
+                        if (GetPixel(dst, x, y) != ReferenceAlphaCopy(source(colour, sa, x), d)) {
+                            ADD_FAILURE() << "sa " << sa << " at " << x << "," << y;
+                            ++mismatches;
+                        }
+                    }
+                }
+                if (mismatches)
+                    return;
             }
-            if (mismatches)
-                return;
         }
     }
 }

@@ -148,16 +148,9 @@ void RunCycles(const std::string& path, const HostWindow& window, int cycles, Cy
     }
 }
 
-// Hosts whose toolkit draws text keep fontconfig loaded for the life of the process, and so
-// does this test. What a process without it sees is the DISABLED_ case below.
-void KeepFontconfigLoaded() {
-    ASSERT_NE(dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NODELETE), nullptr) << dlerror();
-}
-
 TEST(LoadUnload, HundredsOfCyclesLeaveNothingBehind) {
     const std::string path = testhost::ModulePath();
     ASSERT_FALSE(IsLoaded(path));
-    KeepFontconfigLoaded();
     const HostWindow window;
     if (!window.Ok())
         std::printf("cycles without editors: %s\n", window.why.c_str());
@@ -172,15 +165,11 @@ TEST(LoadUnload, HundredsOfCyclesLeaveNothingBehind) {
     }
 }
 
-// DISABLED until the text layer stops leaving fontconfig's configuration behind. The first
-// caption drawn after a load makes fontconfig build its process-wide configuration (about 6000
-// allocations: the parsed configuration files and the font list). When the host unloads the
-// module and nothing else in the process uses fontconfig, libfontconfig is unloaded with it,
-// that configuration is never freed, and the next load builds a new one: every load, editor
-// open and unload cycle leaks it again. LeakSanitizer does not report it (the lsan.supp entry
-// for fontconfig's one-time configuration covers it); the allocation count does. Run it alone:
-//   load_unload_tests --gtest_also_run_disabled_tests --gtest_filter='*Fontconfig*'
-TEST(LoadUnload, DISABLED_EditorCyclesWithoutFontconfigInTheHostLeaveNothingBehind) {
+// The first caption drawn after a load makes fontconfig build its process-wide configuration
+// (about 6000 allocations). In a host that does not use fontconfig itself, unloading the module
+// must not unload fontconfig with that configuration still in it: the next load would build and
+// leak another one at every cycle.
+TEST(LoadUnload, EditorCyclesWithoutFontconfigInTheHostLeaveNothingBehind) {
     if (!testhost::AllocationCountingAvailable())
         GTEST_SKIP() << "no allocation counting under sanitizers";
     if (void* fc = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD)) {
