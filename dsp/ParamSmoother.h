@@ -16,21 +16,44 @@ public:
     void SetTarget(double t);
     void Reset(double value);
 
-    // Runs once per sample. The order of operations is part of the contract: outputs are
-    // compared bit for bit, so keep it as written (the build also disables FMA contraction).
+    // Runs once per sample.
     void Tick() {
-        if (started) {
-            const double p1 = current * coefficient;
-            const double d = 1.0 - coefficient;
-            const double p2 = d * target;
-            current = p2 + p1;
-        } else {
-            current = target;
-        }
+        current = started ? Glide(current, coefficient, target) : target;
         started = true;
     }
 
+    // Steps up to n times, calling perStep(i, value) after step i, and stops after a gliding
+    // step that left the value where it was: every later step would leave it there too.
+    // Returns the number of steps taken. The loop keeps the state in locals, which the
+    // caller's stores into sample buffers cannot alias.
+    template <class PerStep> int TickWhileMoving(int n, PerStep&& perStep) {
+        bool gliding = started;
+        double cur = current;
+        const double c = coefficient, t = target;
+        int i = 0;
+        while (i < n) {
+            const double before = cur;
+            cur = gliding ? Glide(cur, c, t) : t;
+            perStep(i++, cur);
+            if (gliding && cur == before)
+                break;
+            gliding = true;
+        }
+        started = started || n > 0;
+        current = cur;
+        return i;
+    }
+
 private:
+    // The order of operations is part of the contract: outputs are compared bit for bit, so
+    // keep it as written (the build also disables FMA contraction).
+    static double Glide(double current, double c, double target) {
+        const double p1 = current * c;
+        const double d = 1.0 - c;
+        const double p2 = d * target;
+        return p2 + p1;
+    }
+
     bool started;
     double coefficient;
     double current;

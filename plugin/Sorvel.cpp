@@ -1,5 +1,7 @@
 #include "plugin/Sorvel.h"
 
+#include <immintrin.h>
+
 #include "editor/ControlBuilders.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/ResourceLookup.h"
@@ -16,31 +18,50 @@ constexpr int kEditorHeight = 286;
 
 enum EBitmaps { kBackgroundId = 101, kKnobId = 102, kShadowsId = 103 };
 
+// Four products per AVX instruction where the processor has it, else two per SSE2 one; each is
+// the same single multiplication as the scalar one.
+__attribute__((target("avx"))) void ScaleAvx(const double* src, double* dst, int j, int to,
+                                             double g) {
+    const __m256d gg = _mm256_set1_pd(g);
+    for (; j + 8 <= to; j += 8) {
+        const __m256d a = _mm256_mul_pd(_mm256_loadu_pd(src + j), gg);
+        const __m256d b = _mm256_mul_pd(_mm256_loadu_pd(src + j + 4), gg);
+        _mm256_storeu_pd(dst + j, a);
+        _mm256_storeu_pd(dst + j + 4, b);
+    }
+    for (; j < to; ++j)
+        dst[j] = src[j] * g;
+}
+
+void Scale(const double* src, double* dst, int from, int to, double g) {
+    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
+    if (avx) {
+        ScaleAvx(src, dst, from, to, g);
+        return;
+    }
+    int j = from;
+    const __m128d gg = _mm_set1_pd(g);
+    for (; j + 4 <= to; j += 4) {
+        const __m128d a = _mm_mul_pd(_mm_loadu_pd(src + j), gg);
+        const __m128d b = _mm_mul_pd(_mm_loadu_pd(src + j + 2), gg);
+        _mm_storeu_pd(dst + j, a);
+        _mm_storeu_pd(dst + j + 2, b);
+    }
+    for (; j < to; ++j)
+        dst[j] = src[j] * g;
+}
+
 // Once a step leaves the smoother where it was, every later step does too: the rest of the
 // block is a plain multiplication by that value.
 template <int NumChannels>
 void ApplyGain(ParamSmoother& smoother, double* const* in, double* const* out, int nFrames) {
-    int i = 0;
-    for (; i < nFrames; ++i) {
-        const double before = smoother.GetCurrent();
-        smoother.Tick();
-        const double g = smoother.GetCurrent();
+    const int moving = smoother.TickWhileMoving(nFrames, [&](int i, double g) {
         for (int k = 0; k < NumChannels; ++k)
             out[k][i] = in[k][i] * g;
-        if (g == before) {
-            ++i;
-            break;
-        }
-    }
-    if (i >= nFrames)
-        return;
+    });
     const double g = smoother.GetCurrent();
-    for (int k = 0; k < NumChannels; ++k) {
-        const double* src = in[k];
-        double* dst = out[k];
-        for (int j = i; j < nFrames; ++j)
-            dst[j] = src[j] * g;
-    }
+    for (int k = 0; k < NumChannels; ++k)
+        Scale(in[k], out[k], moving, nFrames, g);
 }
 
 } // namespace
