@@ -31,17 +31,7 @@ struct Editor {
             SetResourceLookup(&real);
         else
             InstallTestImages();
-        gfx = new TestGraphics(plug.get(), kEditorW, kEditorH, 0);
-        gfx->SetBundleID(kSorvelBundleId);
-        gfx->InsertBackgroundImage(101, "resources/img/background.png");
-        IBitmapStrip knob = gfx->LoadBitmap(102, "resources/img/knob-gain.png", 180, false);
-        AttachKnobWithValueCaption(plug.get(), gfx, &knob, 191, 167, 0, "Gain", nullptr, 0);
-        IBitmapStrip shadows = gfx->LoadBitmap(103, "resources/img/shadows.png", 1, false);
-        auto* overlay =
-            new IBitmapControl(plug.get(), 0, 0, -1, &shadows, IChannelBlend::kBlendNone);
-        overlay->SetIgnoreMouse(true);
-        gfx->AddControl(overlay);
-        plug->BindGraphics(gfx);
+        gfx = BuildEditor(plug.get());
         DrawAll();
         DrawAll();
     }

@@ -50,6 +50,14 @@ void FillSignal(AudioBlock& block) {
     block.FillIn([](int ch, int i) { return 0.25 * ((i * 37 + ch * 11) % 101) / 101.0 - 0.1; });
 }
 
+// One block of no frames carrying a single point.
+void SendPoint(Rig& rig, int32 size, ParamID id, double value) {
+    AudioBlock point(size, 0);
+    point.changes.Add(id, {value});
+    rig.inst.processor->process(point.Data());
+}
+
+// The same block of the signal, over and over, with no parameter changes.
 void ProcessAtRest(benchmark::State& state, int32 size) {
     const int n = static_cast<int>(state.range(0));
     Rig& rig = RigFor(size);
@@ -86,28 +94,15 @@ void BM_Process64Gliding(benchmark::State& state) {
         k ^= 1;
         benchmark::ClobberMemory();
     }
-    AudioBlock rest(kSample64, 0);
-    rest.changes.Add(testhost::kGainId, {0.5});
-    rig.inst.processor->process(rest.Data());
+    SendPoint(rig, kSample64, testhost::kGainId, 0.5);
     testhost::RunConstant(rig.inst, kSample64, 40000, kMaxBlock);
 }
 
 void Bypass(benchmark::State& state, int32 size) {
-    const int n = static_cast<int>(state.range(0));
     Rig& rig = RigFor(size);
-    AudioBlock on(size, 0);
-    on.changes.Add(testhost::kBypassId, {1.0});
-    rig.inst.processor->process(on.Data());
-    AudioBlock block(size, n);
-    FillSignal(block);
-    ProcessData& data = block.Data();
-    for (auto _ : state) {
-        rig.inst.processor->process(data);
-        benchmark::ClobberMemory();
-    }
-    AudioBlock off(size, 0);
-    off.changes.Add(testhost::kBypassId, {0.0});
-    rig.inst.processor->process(off.Data());
+    SendPoint(rig, size, testhost::kBypassId, 1.0);
+    ProcessAtRest(state, size);
+    SendPoint(rig, size, testhost::kBypassId, 0.0);
 }
 
 void BM_Bypass64(benchmark::State& state) {

@@ -225,21 +225,27 @@ inline Argb PixelAt(const LICE_IBitmap* bm, int x, int y) {
     return {p[0], p[1], p[2], p[3]};
 }
 
-// The editor as the plug-in constructor builds it, on a fake plug-in.
+// The editor's graphics as the plug-in constructor builds them, bound to plug, on the images
+// the resource lookup in force finds.
+inline TestGraphics* BuildEditor(FakePlug* plug) {
+    auto* gfx = new TestGraphics(plug, kEditorW, kEditorH, 0);
+    gfx->SetBundleID(kSorvelBundleId);
+    gfx->InsertBackgroundImage(101, "resources/img/background.png");
+    IBitmapStrip knob = gfx->LoadBitmap(102, "resources/img/knob-gain.png", 180, false);
+    AttachKnobWithValueCaption(plug, gfx, &knob, kKnobX, kKnobY, 0, "Gain", nullptr, 0);
+    IBitmapStrip shadows = gfx->LoadBitmap(103, "resources/img/shadows.png", 1, false);
+    auto* overlay = new IBitmapControl(plug, 0, 0, -1, &shadows, IChannelBlend::kBlendNone);
+    overlay->SetIgnoreMouse(true);
+    gfx->AddControl(overlay);
+    plug->BindGraphics(gfx);
+    return gfx;
+}
+
+// The editor as the plug-in constructor builds it, on a fake plug-in and the test images.
 struct Layout {
     Layout() : plug(std::make_unique<FakePlug>()) {
         InstallTestImages();
-        gfx = new TestGraphics(plug.get(), kEditorW, kEditorH, 0);
-        gfx->SetBundleID(kSorvelBundleId);
-        gfx->InsertBackgroundImage(101, "resources/img/background.png");
-        IBitmapStrip knob = gfx->LoadBitmap(102, "resources/img/knob-gain.png", 180, false);
-        AttachKnobWithValueCaption(plug.get(), gfx, &knob, kKnobX, kKnobY, 0, "Gain", nullptr, 0);
-        IBitmapStrip shadows = gfx->LoadBitmap(103, "resources/img/shadows.png", 1, false);
-        auto* overlay =
-            new IBitmapControl(plug.get(), 0, 0, -1, &shadows, IChannelBlend::kBlendNone);
-        overlay->SetIgnoreMouse(true);
-        gfx->AddControl(overlay);
-        plug->BindGraphics(gfx);
+        gfx = BuildEditor(plug.get());
     }
 
     IControl* Knob() const { return gfx->GetControl(1); }

@@ -8,6 +8,7 @@
 
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "ProcessHelpers.h"
 #include "plugin/Sorvel.h"
 #include "pluginterfaces/vst/vstspeaker.h"
 
@@ -72,22 +73,24 @@ void SetUp(Sorvel& plug, fuzz::FuzzInput& in, HostState& host) {
     }
 }
 
-void AddQueues(fuzz::FuzzChanges& changes, fuzz::FuzzInput& in, int nFrames) {
-    static const ParamID kIds[] = {0,         0, Sorvel::kGain, 1, 0x62706173 /* bpas */,
-                                   0x70727374 /* prst */};
+void AddQueues(testhost::ParamChanges& changes, fuzz::FuzzInput& in, int nFrames) {
+    static const ParamID kIds[] = {
+        0, 0, Sorvel::kGain, 1, testhost::kBypassId, testhost::kPresetId};
     const int nQueues = in.Range(0, 5);
     for (int q = 0; q < nQueues; ++q) {
         if (in.Byte() < 16) {
-            changes.queues.emplace_back();
+            changes.AddNullQueue();
             continue;
         }
-        auto queue = std::make_unique<fuzz::FuzzQueue>();
-        queue->id = in.Byte() < 240 ? in.Pick(kIds) : in.Raw<ParamID>();
-        queue->failReads = in.Byte() < 16;
+        testhost::ParamQueue& queue =
+            changes.Add(in.Byte() < 240 ? in.Pick(kIds) : in.Raw<ParamID>());
+        if (in.Byte() < 16)
+            queue.FailReads();
         const int nPoints = in.Range(0, 4);
-        for (int p = 0; p < nPoints; ++p)
-            queue->points.push_back({in.Range<int32>(-1, nFrames), in.Value()});
-        changes.queues.push_back(std::move(queue));
+        for (int p = 0; p < nPoints; ++p) {
+            const int32 offset = in.Range<int32>(-1, nFrames);
+            queue.Point(offset, in.Value());
+        }
     }
 }
 
@@ -197,7 +200,7 @@ void Process(Sorvel& plug, fuzz::FuzzInput& in, const HostState& host) {
                 inputCopies.back().push_back(ch->Get(i));
         }
 
-    fuzz::FuzzChanges changes;
+    testhost::ParamChanges changes;
     const bool withChanges = in.Byte() >= 16;
     if (withChanges)
         AddQueues(changes, in, nFrames);

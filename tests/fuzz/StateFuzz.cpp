@@ -6,6 +6,8 @@
 
 #include "FuzzHost.h"
 #include "FuzzInput.h"
+#include "ProcessHelpers.h"
+#include "StreamHelpers.h"
 #include "plugin/Sorvel.h"
 
 // Restores arbitrary bytes as the saved state through a stream that may refuse a read, deliver
@@ -23,38 +25,17 @@ double Limit(double v) {
     return v < -12.0 ? -12.0 : std::min(12.0, v);
 }
 
-double DoubleLE(const uint8_t* p) {
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | p[i];
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
 // One block of constant input through both channels; every output sample must be finite and
 // within the +12 dB bound.
 void CheckAudio(Sorvel& plug) {
-    std::vector<double> in(kFrames, 1.0), outL(kFrames, 0.0), outR(kFrames, 0.0);
-    double* ins[2] = {in.data(), in.data()};
-    double* outs[2] = {outL.data(), outR.data()};
-    AudioBusBuffers inBus{}, outBus{};
-    inBus.numChannels = 2;
-    inBus.channelBuffers64 = ins;
-    outBus.numChannels = 2;
-    outBus.channelBuffers64 = outs;
-    ProcessData data{};
-    data.symbolicSampleSize = kSample64;
-    data.numSamples = kFrames;
-    data.numInputs = 1;
-    data.numOutputs = 1;
-    data.inputs = &inBus;
-    data.outputs = &outBus;
-    FUZZ_CHECK(plug.process(data) == kResultOk);
-    for (int i = 0; i < kFrames; ++i) {
-        FUZZ_CHECK(std::isfinite(outL[i]) && std::fabs(outL[i]) <= 4.0);
-        FUZZ_CHECK(std::isfinite(outR[i]) && std::fabs(outR[i]) <= 4.0);
-    }
+    testhost::AudioBlock block(kSample64, kFrames);
+    block.FillIn(1.0);
+    FUZZ_CHECK(plug.process(block.Data()) == kResultOk);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < kFrames; ++i) {
+            const double v = block.Out(ch, i);
+            FUZZ_CHECK(std::isfinite(v) && std::fabs(v) <= 4.0);
+        }
 }
 
 } // namespace
@@ -67,13 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const uint8_t setup = in.Byte();
     const bool active = setup & 1;
-    if (active) {
-        ProcessSetup ps{kRealtime, kSample64, kFrames, 48000.0};
-        FUZZ_CHECK(plug.setupProcessing(ps) == kResultOk);
-        plug.activateBus(kAudio, kInput, 0, true);
-        plug.activateBus(kAudio, kOutput, 0, true);
-        plug.setActive(true);
-    }
+    if (active)
+        FUZZ_CHECK(testhost::StartProcessing(plug, plug, kSample64, kFrames, 48000.0) == kResultOk);
     if (setup & 2)
         controller->setParamNormalized(Sorvel::kGain, in.Byte() / 255.0);
     plug.SetBypassed((setup & 4) != 0);
@@ -91,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const tresult result = controller->setState(&stream);
     const std::vector<uint8_t> after = inst.SavedState();
 
-    const double gain = fuzz::GainOf(after);
-    const int32_t bypass = fuzz::BypassWordOf(after);
+    const double gain = testhost::GainOf(after);
+    const int32_t bypass = testhost::BypassWordOf(after);
     FUZZ_CHECK(!std::isnan(gain) && gain >= -12.0 && gain <= 12.0);
     FUZZ_CHECK(bypass == 0 || bypass == 1);
     FUZZ_CHECK(bypass == (plug.GetIsBypassed() ? 1 : 0));
@@ -114,7 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::memcpy(block, before.data(), 8);
         if (got)
             std::memcpy(block, stream.bytes.data(), got);
-        const double stored = DoubleLE(block);
+        const double stored = testhost::DoubleFromLE(block);
         if (std::isnan(stored)) {
             // Left open by the format; the checks above keep a NaN out however it is refused.
             if (result != kResultOk)

@@ -30,6 +30,8 @@ namespace {
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
+using testhost::BypassWordOf;
+using testhost::GainOf;
 
 constexpr int kBlockFrames = 64;
 // Each test runs at least this many main-thread rounds, and on until the audio thread has
@@ -75,13 +77,7 @@ public:
     }
     tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-        if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) ||
-            FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
+        return testhost::AnswerOnly<IComponentHandler>(this, iid, obj);
     }
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
@@ -126,11 +122,7 @@ public:
         mPlug = new Sorvel();
         mPlug->initialize(testhost::HostContext());
         mPlug->setComponentHandler(&gestures);
-        ProcessSetup setup = testhost::MakeSetup(sampleSize, kBlockFrames);
-        EXPECT_EQ(mPlug->setupProcessing(setup), kResultOk);
-        mPlug->activateBus(kAudio, kInput, 0, true);
-        mPlug->activateBus(kAudio, kOutput, 0, true);
-        mPlug->setActive(true);
+        EXPECT_EQ(testhost::StartProcessing(*mPlug, *mPlug, sampleSize, kBlockFrames), kResultOk);
     }
     ~Rig() {
         mPlug->setActive(false);
@@ -160,22 +152,6 @@ public:
 private:
     Sorvel* mPlug = nullptr;
 };
-
-double GainOf(const std::vector<uint8_t>& state) {
-    uint64_t bits = 0;
-    for (int i = 7; i >= 0; --i)
-        bits = (bits << 8) | state[static_cast<size_t>(i)];
-    double v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
-}
-
-int32_t WordOf(const std::vector<uint8_t>& state) {
-    uint32_t u = 0;
-    for (int i = 3; i >= 0; --i)
-        u = (u << 8) | state[8 + static_cast<size_t>(i)];
-    return static_cast<int32_t>(u);
-}
 
 std::vector<uint8_t> StateBlock(double gain, int32_t word) {
     return testhost::Concat({testhost::DoubleLE(gain), testhost::Int32LE(word)});
@@ -267,7 +243,7 @@ TEST_P(Concurrency, StateAndControllerCallsDuringAutomatedProcessing) {
         case 1: {
             const std::vector<uint8_t> saved = rig.Save();
             if (saved.size() != 12 || !known(plains, GainOf(saved)) ||
-                (WordOf(saved) != 0 && WordOf(saved) != 1))
+                (BypassWordOf(saved) != 0 && BypassWordOf(saved) != 1))
                 ++unknownStates;
             break;
         }
@@ -344,7 +320,7 @@ TEST_P(Concurrency, EditorEditsTicksAndDrawsDuringAutomatedProcessing) {
             const std::vector<uint8_t> saved = rig.Save();
             const double g = GainOf(saved);
             if (saved.size() != 12 || !(g >= -12.0 && g <= 12.0) ||
-                (WordOf(saved) != 0 && WordOf(saved) != 1))
+                (BypassWordOf(saved) != 0 && BypassWordOf(saved) != 1))
                 ++badStates;
             const size_t k = static_cast<size_t>(i / 6) % 4;
             rig.Restore(StateBlock(kStateGains[k], kStateWords[k]));

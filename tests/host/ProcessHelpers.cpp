@@ -7,19 +7,6 @@ using namespace Steinberg::Vst;
 
 namespace testhost {
 
-namespace {
-
-template <class I> tresult AnswerOnly(FUnknown* self, const TUID iid, void** obj) {
-    if (FUnknownPrivate::iidEqual(iid, I::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-        *obj = self;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
-}
-
-} // namespace
-
 ParamQueue& ParamQueue::Point(int32 offset, double value) {
     mPoints.push_back({offset, value});
     return *this;
@@ -190,19 +177,32 @@ ProcessSetup MakeSetup(int32 sampleSize, int32 maxBlock, double sampleRate) {
     return setup;
 }
 
+void ActivateMainBuses(IComponent& component, bool input, bool output) {
+    component.activateBus(kAudio, kInput, 0, input);
+    component.activateBus(kAudio, kOutput, 0, output);
+}
+
 void ActivateMainBuses(const Instance& inst, bool input, bool output) {
-    inst.component->activateBus(kAudio, kInput, 0, input);
-    inst.component->activateBus(kAudio, kOutput, 0, output);
+    ActivateMainBuses(*inst.component, input, output);
+}
+
+tresult StartProcessing(IComponent& component, IAudioProcessor& processor, int32 sampleSize,
+                        int32 maxBlock, double sampleRate) {
+    ProcessSetup setup = MakeSetup(sampleSize, maxBlock, sampleRate);
+    const tresult r = processor.setupProcessing(setup);
+    ActivateMainBuses(component);
+    component.setActive(true);
+    return r;
+}
+
+tresult StartProcessing(const Instance& inst, int32 sampleSize, int32 maxBlock) {
+    return StartProcessing(*inst.component, *inst.processor, sampleSize, maxBlock);
 }
 
 Instance CreateProcessingInstance(const Module& module, int32 sampleSize, int32 maxBlock) {
     Instance inst = CreateInitializedInstance(module);
-    if (!inst)
-        return inst;
-    ProcessSetup setup = MakeSetup(sampleSize, maxBlock);
-    inst.processor->setupProcessing(setup);
-    ActivateMainBuses(inst);
-    inst.component->setActive(true);
+    if (inst)
+        StartProcessing(inst, sampleSize, maxBlock);
     return inst;
 }
 
@@ -228,45 +228,6 @@ std::vector<double> RunConstant(const Instance& inst, int32 sampleSize, int fram
         done += n;
     }
     return out;
-}
-
-tresult PLUGIN_API RecordingComponentHandler::beginEdit(ParamID id) {
-    events.push_back({kBegin, id, 0.0});
-    return kResultOk;
-}
-
-tresult PLUGIN_API RecordingComponentHandler::performEdit(ParamID id, ParamValue value) {
-    events.push_back({kPerform, id, value});
-    return kResultOk;
-}
-
-tresult PLUGIN_API RecordingComponentHandler::endEdit(ParamID id) {
-    events.push_back({kEnd, id, 0.0});
-    return kResultOk;
-}
-
-tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags) {
-    events.push_back({kRestart, 0, static_cast<double>(flags)});
-    return kResultOk;
-}
-
-IContextMenu* PLUGIN_API RecordingComponentHandler::createContextMenu(IPlugView*, const ParamID*) {
-    ++contextMenuRequests;
-    return nullptr;
-}
-
-tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, void** obj) {
-    if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) ||
-        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-        *obj = static_cast<IComponentHandler*>(this);
-        return kResultOk;
-    }
-    if (FUnknownPrivate::iidEqual(iid, IComponentHandler3::iid)) {
-        *obj = static_cast<IComponentHandler3*>(this);
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
 }
 
 } // namespace testhost

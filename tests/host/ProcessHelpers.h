@@ -7,20 +7,17 @@
 
 #include "TestHost.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
-#include "pluginterfaces/vst/ivstcontextmenu.h"
-#include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
 
-// Host-side pieces for driving processing: parameter queues, block buffers, set-up, and a
-// component handler that records edit gestures. All of them live on the test's stack and do no
-// reference counting.
+// Host-side pieces for driving processing: parameter queues, block buffers and set-up. All of
+// them live on the test's stack and do no reference counting.
 namespace testhost {
 
 constexpr Steinberg::Vst::ParamID kGainId = 0;
 constexpr Steinberg::Vst::ParamID kPresetId = 0x70727374; // 'prst'
 constexpr Steinberg::Vst::ParamID kBypassId = 0x62706173; // 'bpas'
 
-class ParamQueue : public Steinberg::Vst::IParamValueQueue {
+class ParamQueue final : public Steinberg::Vst::IParamValueQueue {
 public:
     explicit ParamQueue(Steinberg::Vst::ParamID id) : mId(id) { mPoints.reserve(16); }
 
@@ -130,7 +127,18 @@ Steinberg::Vst::ProcessSetup MakeSetup(Steinberg::int32 sampleSize, Steinberg::i
                                        double sampleRate = 44100.0);
 
 // Activates (or deactivates) audio bus 0 on each side.
+void ActivateMainBuses(Steinberg::Vst::IComponent& component, bool input = true,
+                       bool output = true);
 void ActivateMainBuses(const Instance& inst, bool input = true, bool output = true);
+
+// Sets up for the sample size and block size, then activates the main buses and the component:
+// ready for process(). Answers what setupProcessing answered.
+Steinberg::tresult StartProcessing(Steinberg::Vst::IComponent& component,
+                                   Steinberg::Vst::IAudioProcessor& processor,
+                                   Steinberg::int32 sampleSize, Steinberg::int32 maxBlock,
+                                   double sampleRate = 44100.0);
+Steinberg::tresult StartProcessing(const Instance& inst, Steinberg::int32 sampleSize,
+                                   Steinberg::int32 maxBlock);
 
 // Creates and initialises an instance, sets it up for the sample size and block size, activates
 // its main buses and the component: ready for process().
@@ -145,35 +153,5 @@ Steinberg::tresult Reconfigure(const Instance& inst, Steinberg::int32 sampleSize
 // channel 0's output.
 std::vector<double> RunConstant(const Instance& inst, Steinberg::int32 sampleSize, int frames,
                                 int blockSize);
-
-// Records the edit gestures and context-menu requests the plug-in sends to the host.
-class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler,
-                                  public Steinberg::Vst::IComponentHandler3 {
-public:
-    enum Kind { kBegin, kPerform, kEnd, kRestart };
-    struct Event {
-        Kind kind;
-        Steinberg::Vst::ParamID id;
-        double value;
-        bool operator==(const Event& o) const {
-            return kind == o.kind && id == o.id && value == o.value;
-        }
-    };
-
-    std::vector<Event> events;
-    int contextMenuRequests = 0;
-
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
-                                              Steinberg::Vst::ParamValue value) override;
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
-    Steinberg::Vst::IContextMenu* PLUGIN_API
-    createContextMenu(Steinberg::IPlugView* view, const Steinberg::Vst::ParamID* id) override;
-
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-};
 
 } // namespace testhost

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "TestHost.h"
+
 using namespace Steinberg;
 
 namespace testhost {
@@ -64,13 +66,7 @@ tresult PLUGIN_API TestStream::tell(int64* pos) {
 }
 
 tresult PLUGIN_API TestStream::queryInterface(const TUID iid, void** obj) {
-    if (FUnknownPrivate::iidEqual(iid, IBStream::iid) ||
-        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-        *obj = this;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return AnswerOnly<IBStream>(this, iid, obj);
 }
 
 std::vector<uint8_t> DoubleLE(double v) {
@@ -95,6 +91,22 @@ std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts) {
     for (const auto& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+double DoubleFromLE(const uint8_t* p) {
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | p[i];
+    double v;
+    std::memcpy(&v, &bits, sizeof v);
+    return v;
+}
+
+int32_t Int32FromLE(const uint8_t* p) {
+    uint32_t u = 0;
+    for (int i = 3; i >= 0; --i)
+        u = (u << 8) | p[i];
+    return static_cast<int32_t>(u);
 }
 
 } // namespace testhost

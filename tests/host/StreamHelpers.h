@@ -44,5 +44,16 @@ public:
 std::vector<uint8_t> DoubleLE(double v);
 std::vector<uint8_t> Int32LE(int32_t v);
 std::vector<uint8_t> Concat(std::initializer_list<std::vector<uint8_t>> parts);
+// The reverse: a double from the 8 bytes at p, an int32 from the 4.
+double DoubleFromLE(const uint8_t* p);
+int32_t Int32FromLE(const uint8_t* p);
+
+// The stored Gain and bypass word of a twelve-byte state block.
+inline double GainOf(const std::vector<uint8_t>& state) {
+    return DoubleFromLE(state.data());
+}
+inline int32_t BypassWordOf(const std::vector<uint8_t>& state) {
+    return Int32FromLE(state.data() + 8);
+}
 
 } // namespace testhost

@@ -101,13 +101,7 @@ public:
         return kNotImplemented;
     }
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override {
-        if (FUnknownPrivate::iidEqual(iid, Vst::IHostApplication::iid) ||
-            FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-            *obj = this;
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
+        return AnswerOnly<Vst::IHostApplication>(this, iid, obj);
     }
     // Lives for the whole test process.
     uint32 PLUGIN_API addRef() override { return 1; }

@@ -64,6 +64,19 @@ Instance CreateInitializedInstance(const Module& module);
 // A host application interface for initialize().
 Steinberg::FUnknown* HostContext();
 
+// queryInterface for a host object that is only I: it answers for I and FUnknown, with no
+// reference counting.
+template <class I>
+Steinberg::tresult AnswerOnly(Steinberg::FUnknown* self, const Steinberg::TUID iid, void** obj) {
+    if (Steinberg::FUnknownPrivate::iidEqual(iid, I::iid) ||
+        Steinberg::FUnknownPrivate::iidEqual(iid, Steinberg::FUnknown::iid)) {
+        *obj = self;
+        return Steinberg::kResultOk;
+    }
+    *obj = nullptr;
+    return Steinberg::kNoInterface;
+}
+
 template <class I> Steinberg::IPtr<I> Query(Steinberg::FUnknown* obj) {
     I* out = nullptr;
     if (!obj || obj->queryInterface(I::iid, reinterpret_cast<void**>(&out)) != Steinberg::kResultOk)

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <thread>
 
+#include "TestHost.h"
+
 using namespace Steinberg;
 using namespace Steinberg::Linux;
 
@@ -49,13 +51,7 @@ tresult PLUGIN_API TestRunLoop::unregisterTimer(ITimerHandler* handler) {
 }
 
 tresult PLUGIN_API TestRunLoop::queryInterface(const TUID iid, void** obj) {
-    if (FUnknownPrivate::iidEqual(iid, IRunLoop::iid) ||
-        FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
-        *obj = this;
-        return kResultOk;
-    }
-    *obj = nullptr;
-    return kNoInterface;
+    return AnswerOnly<IRunLoop>(this, iid, obj);
 }
 
 void TestRunLoop::CallOnceMore() {

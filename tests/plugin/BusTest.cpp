@@ -18,17 +18,8 @@ std::ostream& operator<<(std::ostream& os, const BusView& b) {
     return os << '"' << b.name << "\" 0x" << std::hex << b.arr << std::dec;
 }
 
-class BusArrangements : public ::testing::Test {
+class BusArrangements : public InstanceTest {
 protected:
-    void SetUp() override {
-        inst = testhost::CreateInitializedInstance(TheModule());
-        ASSERT_TRUE(inst);
-    }
-    void TearDown() override {
-        if (inst)
-            inst.component->terminate();
-    }
-
     BusView Bus(BusDirection dir) {
         BusInfo info{};
         EXPECT_EQ(inst.component->getBusCount(kAudio, dir), 1);
@@ -43,8 +34,6 @@ protected:
         return inst.processor->setBusArrangements(ins.data(), static_cast<int32>(ins.size()),
                                                   outs.data(), static_cast<int32>(outs.size()));
     }
-
-    testhost::Instance inst;
 };
 
 TEST_F(BusArrangements, InitializeMakesOneStereoMainBusEachWay) {

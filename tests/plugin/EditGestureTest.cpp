@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "ProcessHelpers.h"
+#include "RecordingComponentHandler.h"
 #include "dsp/LevelFunctions.h"
 #include "plugin/Sorvel.h"
 
@@ -51,7 +51,7 @@ TEST_F(PluginEditGestures, WithoutAHandlerTheEditStillApplies) {
 TEST_F(PluginEditGestures, HostContextMenuNeedsAnOpenView) {
     plug->setComponentHandler(&handler);
     plug->PopupHostContextMenu(0, 10, 10);
-    EXPECT_EQ(handler.contextMenuRequests, 0);
+    EXPECT_TRUE(handler.menus.empty());
     EXPECT_TRUE(handler.events.empty());
 }
 

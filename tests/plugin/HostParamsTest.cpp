@@ -7,17 +7,8 @@
 namespace plugtest {
 namespace {
 
-class HostParams : public ::testing::Test {
+class HostParams : public InstanceTest {
 protected:
-    void SetUp() override {
-        inst = testhost::CreateInitializedInstance(TheModule());
-        ASSERT_TRUE(inst);
-    }
-    void TearDown() override {
-        if (inst)
-            inst.component->terminate();
-    }
-
     std::string Text(ParamID id, double v) {
         String128 s{};
         EXPECT_EQ(inst.controller->getParamStringByValue(id, v, s), kResultOk);
@@ -30,8 +21,6 @@ protected:
         block.changes.Add(id, {v});
         inst.processor->process(block.Data());
     }
-
-    testhost::Instance inst;
 };
 
 TEST_F(HostParams, ListHasPresetBypassGainInThatOrder) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -22,6 +24,21 @@ inline const testhost::Module& TheModule() {
     static testhost::Module module;
     return module;
 }
+
+// An initialised instance of the bundle's class for each test, terminated after it.
+class InstanceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        inst = testhost::CreateInitializedInstance(TheModule());
+        ASSERT_TRUE(inst);
+    }
+    void TearDown() override {
+        if (inst)
+            inst.component->terminate();
+    }
+
+    testhost::Instance inst;
+};
 
 inline std::string Narrow(const TChar* text) {
     std::string s;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "PluginTestSupport.h"
+#include "RecordingComponentHandler.h"
 
 namespace plugtest {
 namespace {
@@ -16,17 +17,8 @@ using testhost::TestStream;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-class State : public ::testing::Test {
+class State : public InstanceTest {
 protected:
-    void SetUp() override {
-        inst = testhost::CreateInitializedInstance(TheModule());
-        ASSERT_TRUE(inst);
-    }
-    void TearDown() override {
-        if (inst)
-            inst.component->terminate();
-    }
-
     Bytes Saved() {
         TestStream stream;
         EXPECT_EQ(inst.controller->getState(&stream), kResultOk);
@@ -46,8 +38,6 @@ protected:
         std::memcpy(&v, b.data(), 8);
         return v;
     }
-
-    testhost::Instance inst;
 };
 
 TEST_F(State, FreshInstanceSavesTwelveZeroBytes) {

@@ -18,10 +18,7 @@ using ViewConcurrency = ViewTest;
 TEST_F(ViewConcurrency, AutomationOnTheAudioThreadWhileTheEditorDraws) {
     auto e = OpenEditor();
     ASSERT_TRUE(e);
-    Vst::ProcessSetup setup = testhost::MakeSetup(Vst::kSample32, 64);
-    ASSERT_EQ(e->inst.processor->setupProcessing(setup), kResultOk);
-    testhost::ActivateMainBuses(e->inst);
-    e->inst.component->setActive(true);
+    ASSERT_EQ(testhost::StartProcessing(e->inst, Vst::kSample32, 64), kResultOk);
 
     std::atomic<bool> done{false};
     std::thread audio([&] {

@@ -45,10 +45,7 @@ TEST_F(ViewEditor, AutomationMovesTheKnobAndTheCaptionOnScreen) {
     ASSERT_FALSE(SameInRect(before, after, kKnobL, kKnobT + kKnobSize + 14, kKnobL + kKnobSize,
                             kKnobT + kKnobSize + 28));
 
-    Vst::ProcessSetup setup = testhost::MakeSetup(Vst::kSample32, 64);
-    ASSERT_EQ(e->inst.processor->setupProcessing(setup), kResultOk);
-    testhost::ActivateMainBuses(e->inst);
-    e->inst.component->setActive(true);
+    ASSERT_EQ(testhost::StartProcessing(e->inst, Vst::kSample32, 64), kResultOk);
     testhost::AudioBlock block(Vst::kSample32, 64);
     block.FillIn(0.5);
     block.changes.Add(testhost::kGainId, {1.0});
@@ -81,8 +78,8 @@ TEST_F(ViewEditor, TicksAloneDrawAndAnswerTheMouse) {
     for (int i = 1; i <= 4; ++i)
         display->MoveTo(child, KnobCenterX11X(), KnobCenterX11Y() - 36 * i);
     display->Release(1);
-    ASSERT_TRUE(e->loop.RunUntil([&] { return e->handler.Count('e') == 1; }));
-    EXPECT_EQ(e->handler.Count('b'), 1);
+    ASSERT_TRUE(e->loop.RunUntil([&] { return e->handler.Count(Handler::kEnd) == 1; }));
+    EXPECT_EQ(e->handler.Count(Handler::kBegin), 1);
     EXPECT_DOUBLE_EQ(e->inst.controller->getParamNormalized(0), 1.0);
     EXPECT_TRUE(ShowsPicture(*e, ReferencePicture(1.0)));
 }

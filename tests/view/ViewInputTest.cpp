@@ -61,14 +61,14 @@ TEST_F(ViewInput, DragOnTheKnobIsOneGestureGearedByTheModifiers) {
 
         const double want = start + 36.0 / kKnobSize / c.gearing;
         EXPECT_NEAR(Gain(), want, 1e-12) << c.name;
-        const auto& edits = e->handler.edits;
+        const auto& edits = e->handler.events;
         ASSERT_GE(edits.size(), 3u) << c.name;
-        EXPECT_EQ(edits.front().kind, 'b') << c.name;
-        EXPECT_EQ(edits.back().kind, 'e') << c.name;
-        EXPECT_EQ(e->handler.Count('b'), 1) << c.name;
-        EXPECT_EQ(e->handler.Count('e'), 1) << c.name;
+        EXPECT_EQ(edits.front().kind, Handler::kBegin) << c.name;
+        EXPECT_EQ(edits.back().kind, Handler::kEnd) << c.name;
+        EXPECT_EQ(e->handler.Count(Handler::kBegin), 1) << c.name;
+        EXPECT_EQ(e->handler.Count(Handler::kEnd), 1) << c.name;
         for (size_t i = 1; i + 1 < edits.size(); ++i) {
-            EXPECT_EQ(edits[i].kind, 'p') << c.name;
+            EXPECT_EQ(edits[i].kind, Handler::kPerform) << c.name;
             EXPECT_EQ(edits[i].id, 0u);
         }
         EXPECT_NEAR(edits[edits.size() - 2].value, want, 1e-12) << c.name;
@@ -89,9 +89,9 @@ TEST_F(ViewInput, WheelTurnsMoveTheKnobWithoutAGesture) {
     display->Click(child, KnobCenterX11X(), KnobCenterX11Y(), 5);
     Settle(*e);
     EXPECT_NEAR(Gain(), 0.49, 1e-12);
-    EXPECT_EQ(e->handler.Count('b'), 0);
-    EXPECT_EQ(e->handler.Count('e'), 0);
-    EXPECT_EQ(e->handler.Count('p'), 3);
+    EXPECT_EQ(e->handler.Count(Handler::kBegin), 0);
+    EXPECT_EQ(e->handler.Count(Handler::kEnd), 0);
+    EXPECT_EQ(e->handler.Count(Handler::kPerform), 3);
 }
 
 TEST_F(ViewInput, RightPressOnTheKnobOpensTheHostsMenuAtTheEditorPosition) {
@@ -108,7 +108,7 @@ TEST_F(ViewInput, RightPressOnTheKnobOpensTheHostsMenuAtTheEditorPosition) {
     EXPECT_EQ(menu.y, kKnobT + 20);
     EXPECT_EQ(e->handler.liveMenus, 0);
     // No capture and no gesture on the press; its release ends nothing that began.
-    EXPECT_EQ(e->handler.Count('b'), 0);
+    EXPECT_EQ(e->handler.Count(Handler::kBegin), 0);
     EXPECT_DOUBLE_EQ(Gain(), 0.5);
 
     // A left press with the command key (Super) asks for the menu too.
@@ -118,7 +118,7 @@ TEST_F(ViewInput, RightPressOnTheKnobOpensTheHostsMenuAtTheEditorPosition) {
     display->Key(XK_Super_L, false);
     Settle(*e);
     ASSERT_EQ(e->handler.menus.size(), 1u);
-    EXPECT_EQ(e->handler.Count('b'), 0);
+    EXPECT_EQ(e->handler.Count(Handler::kBegin), 0);
 
     // A host that offers no menu: nothing happens.
     e->handler.Clear();
@@ -126,7 +126,7 @@ TEST_F(ViewInput, RightPressOnTheKnobOpensTheHostsMenuAtTheEditorPosition) {
     display->Click(child, x, y, 3);
     Settle(*e);
     EXPECT_EQ(e->handler.menus.size(), 1u);
-    EXPECT_EQ(e->handler.Count('b'), 0);
+    EXPECT_EQ(e->handler.Count(Handler::kBegin), 0);
 }
 
 TEST_F(ViewInput, PressesOnTheBackgroundSendNothing) {
@@ -143,21 +143,21 @@ TEST_F(ViewInput, PressesOnTheBackgroundSendNothing) {
     display->MoveTo(child, 20, 80);
     display->Release(1);
     Settle(*e);
-    EXPECT_TRUE(e->handler.edits.empty());
+    EXPECT_TRUE(e->handler.events.empty());
     EXPECT_TRUE(e->handler.menus.empty());
     EXPECT_DOUBLE_EQ(Gain(), 0.5);
     // The knob's bottom row is the knob's.
     display->Click(child, KnobCenterX11X(), kKnobT + kKnobSize - 1 + kMouseDY, 1);
     Settle(*e);
-    EXPECT_EQ(e->handler.Count('b'), 1);
+    EXPECT_EQ(e->handler.Count(Handler::kBegin), 1);
 }
 
 TEST_F(ViewInput, SecondClickOfADoubleClickBeginsNoEdit) {
     display->Click(child, KnobCenterX11X(), KnobCenterX11Y(), 1);
     display->Click(child, KnobCenterX11X() + 1, KnobCenterX11Y(), 1);
     Settle(*e);
-    EXPECT_EQ(e->handler.Count('b'), 1);
-    EXPECT_EQ(e->handler.Count('e'), 2);
+    EXPECT_EQ(e->handler.Count(Handler::kBegin), 1);
+    EXPECT_EQ(e->handler.Count(Handler::kEnd), 2);
     EXPECT_DOUBLE_EQ(Gain(), 0.5);
 }
 
@@ -169,9 +169,9 @@ TEST_F(ViewInput, DragReleasedOutsideTheWindowEndsTheGesture) {
     display->MoveTo(child, kEditorW + 300, kEditorH + 300); // outside the parent too
     display->Release(1);
     Settle(*e);
-    EXPECT_EQ(e->handler.Count('b'), 1);
-    EXPECT_EQ(e->handler.Count('e'), 1);
-    EXPECT_EQ(e->handler.edits.back().kind, 'e');
+    EXPECT_EQ(e->handler.Count(Handler::kBegin), 1);
+    EXPECT_EQ(e->handler.Count(Handler::kEnd), 1);
+    EXPECT_EQ(e->handler.events.back().kind, Handler::kEnd);
     // Moving afterwards drags nothing.
     const double gain = Gain();
     display->MoveTo(child, KnobCenterX11X(), 10);

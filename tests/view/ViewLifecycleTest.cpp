@@ -198,8 +198,8 @@ TEST_F(ViewLifecycle, TwoInstancesOpenAtOnce) {
     b->loop.Run(2);
     EXPECT_DOUBLE_EQ(a->inst.controller->getParamNormalized(0), 0.5);
     EXPECT_NEAR(b->inst.controller->getParamNormalized(0), 0.51, 1e-12);
-    EXPECT_TRUE(a->handler.edits.empty());
-    EXPECT_EQ(b->handler.Count('p'), 1);
+    EXPECT_TRUE(a->handler.events.empty());
+    EXPECT_EQ(b->handler.Count(Handler::kPerform), 1);
     EXPECT_TRUE(ShowsPicture(*a, ReferencePicture(0.5)));
     EXPECT_TRUE(ShowsPicture(*b, ReferencePicture(0.51)));
 }

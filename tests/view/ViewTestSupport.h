@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "RecordingComponentHandler.h"
 #include "TestHost.h"
-#include "ViewComponentHandler.h"
 #include "ViewDisplay.h"
 #include "ViewRunLoop.h"
 #include "ViewXvfb.h"
@@ -15,6 +15,8 @@
 class LICE_IBitmap;
 
 namespace view_test {
+
+using Handler = testhost::RecordingComponentHandler;
 
 constexpr int kEditorW = 454;
 constexpr int kEditorH = 286;
@@ -45,7 +47,7 @@ struct Editor {
     Steinberg::IPtr<Steinberg::IPlugView> view;
     testhost::TestRunLoop loop;
     testhost::TestPlugFrame frame;
-    testhost::ViewComponentHandler handler;
+    Handler handler;
     unsigned long parent = 0;
 
     explicit Editor(bool withRunLoop = true) : frame(withRunLoop ? &loop : nullptr) {}

@@ -108,13 +108,13 @@ TEST_F(ViewWindow, IdleTicksCostNothingAndAKnobChangeOnePutPerPass) {
 // A host that stops the timer or the event handler from within one of its calls: the view that
 // is being dispatched goes, and nothing touches it afterwards.
 TEST_F(ViewWindow, RemovedFromWithinAMouseCallback) {
-    class RemovingHandler : public testhost::ViewComponentHandler {
+    class RemovingHandler : public Handler {
     public:
         IPlugView* toRemove = nullptr;
         tresult PLUGIN_API beginEdit(Vst::ParamID id) override {
             if (toRemove)
                 toRemove->removed();
-            return ViewComponentHandler::beginEdit(id);
+            return Handler::beginEdit(id);
         }
     } handler;
     handler.toRemove = view.get();
@@ -125,7 +125,7 @@ TEST_F(ViewWindow, RemovedFromWithinAMouseCallback) {
     display->Press(1);
     display->MoveTo(child, KnobCenterX11X(), KnobCenterX11Y() - 20);
     display->Release(1);
-    EXPECT_TRUE(loop.RunUntil([&] { return handler.Count('b') == 1; }));
+    EXPECT_TRUE(loop.RunUntil([&] { return handler.Count(Handler::kBegin) == 1; }));
     EXPECT_EQ(gui->GetOpenView(), nullptr);
     EXPECT_EQ(loop.TimerCount(), 0u);
     loop.Run(2);

@@ -1,4 +1,4 @@
-#include "ViewComponentHandler.h"
+#include "RecordingComponentHandler.h"
 
 #include <algorithm>
 
@@ -11,7 +11,7 @@ namespace {
 
 class RecordingMenu : public IContextMenu {
 public:
-    RecordingMenu(ViewComponentHandler* owner, size_t index) : mOwner(owner), mIndex(index) {
+    RecordingMenu(RecordingComponentHandler* owner, size_t index) : mOwner(owner), mIndex(index) {
         ++mOwner->liveMenus;
     }
     virtual ~RecordingMenu() = default;
@@ -21,7 +21,7 @@ public:
     tresult PLUGIN_API addItem(const Item&, IContextMenuTarget*) override { return kResultOk; }
     tresult PLUGIN_API removeItem(const Item&, IContextMenuTarget*) override { return kResultOk; }
     tresult PLUGIN_API popup(UCoord x, UCoord y) override {
-        ViewComponentHandler::Menu& m = mOwner->menus.at(mIndex);
+        RecordingComponentHandler::Menu& m = mOwner->menus.at(mIndex);
         m.popped = true;
         m.x = x;
         m.y = y;
@@ -48,35 +48,40 @@ public:
     }
 
 private:
-    ViewComponentHandler* mOwner;
+    RecordingComponentHandler* mOwner;
     size_t mIndex;
     uint32 mRefs = 1;
 };
 
 } // namespace
 
-int ViewComponentHandler::Count(char kind) const {
-    return static_cast<int>(
-        std::count_if(edits.begin(), edits.end(), [&](const Edit& e) { return e.kind == kind; }));
+int RecordingComponentHandler::Count(Kind kind) const {
+    return static_cast<int>(std::count_if(events.begin(), events.end(),
+                                          [&](const Event& e) { return e.kind == kind; }));
 }
 
-tresult PLUGIN_API ViewComponentHandler::beginEdit(ParamID id) {
-    edits.push_back({'b', id, 0.0});
+tresult PLUGIN_API RecordingComponentHandler::beginEdit(ParamID id) {
+    events.push_back({kBegin, id, 0.0});
     return kResultOk;
 }
 
-tresult PLUGIN_API ViewComponentHandler::performEdit(ParamID id, ParamValue value) {
-    edits.push_back({'p', id, value});
+tresult PLUGIN_API RecordingComponentHandler::performEdit(ParamID id, ParamValue value) {
+    events.push_back({kPerform, id, value});
     return kResultOk;
 }
 
-tresult PLUGIN_API ViewComponentHandler::endEdit(ParamID id) {
-    edits.push_back({'e', id, 0.0});
+tresult PLUGIN_API RecordingComponentHandler::endEdit(ParamID id) {
+    events.push_back({kEnd, id, 0.0});
     return kResultOk;
 }
 
-IContextMenu* PLUGIN_API ViewComponentHandler::createContextMenu(IPlugView* view,
-                                                                 const ParamID* id) {
+tresult PLUGIN_API RecordingComponentHandler::restartComponent(int32 flags) {
+    events.push_back({kRestart, 0, static_cast<double>(flags)});
+    return kResultOk;
+}
+
+IContextMenu* PLUGIN_API RecordingComponentHandler::createContextMenu(IPlugView* view,
+                                                                      const ParamID* id) {
     Menu m;
     m.view = view;
     m.hasParam = id != nullptr;
@@ -87,7 +92,7 @@ IContextMenu* PLUGIN_API ViewComponentHandler::createContextMenu(IPlugView* view
     return new RecordingMenu(this, menus.size() - 1);
 }
 
-tresult PLUGIN_API ViewComponentHandler::queryInterface(const TUID iid, void** obj) {
+tresult PLUGIN_API RecordingComponentHandler::queryInterface(const TUID iid, void** obj) {
     if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) ||
         FUnknownPrivate::iidEqual(iid, FUnknown::iid)) {
         *obj = static_cast<IComponentHandler*>(this);

@@ -8,15 +8,20 @@
 
 namespace testhost {
 
-// The host's component handler as an editor meets it: records the edit gestures and the
-// context menus asked for, and hands out menus that record where they pop up.
-class ViewComponentHandler : public Steinberg::Vst::IComponentHandler,
-                             public Steinberg::Vst::IComponentHandler3 {
+// The host's component handler: records the edit gestures and restarts the plug-in sends and
+// the context menus it asks for, and hands out menus that record where they pop up. It lives
+// on the test's stack and does no reference counting; the menus count theirs.
+class RecordingComponentHandler : public Steinberg::Vst::IComponentHandler,
+                                  public Steinberg::Vst::IComponentHandler3 {
 public:
-    struct Edit {
-        char kind; // 'b'egin, 'p'erform, 'e'nd
+    enum Kind { kBegin, kPerform, kEnd, kRestart };
+    struct Event {
+        Kind kind;
         Steinberg::Vst::ParamID id;
-        double value;
+        double value; // the restart flags for kRestart
+        bool operator==(const Event& o) const {
+            return kind == o.kind && id == o.id && value == o.value;
+        }
     };
     struct Menu {
         Steinberg::IPlugView* view = nullptr;
@@ -28,14 +33,14 @@ public:
 
     // A host that offers no menu answers createContextMenu with null.
     bool offerMenus = true;
-    std::vector<Edit> edits;
+    std::vector<Event> events;
     std::vector<Menu> menus;
     // Menus handed out and not yet released.
     int liveMenus = 0;
 
-    int Count(char kind) const;
+    int Count(Kind kind) const;
     void Clear() {
-        edits.clear();
+        events.clear();
         menus.clear();
     }
 
@@ -43,9 +48,7 @@ public:
     Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID id,
                                               Steinberg::Vst::ParamValue value) override;
     Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID id) override;
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32) override {
-        return Steinberg::kResultOk;
-    }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 flags) override;
     Steinberg::Vst::IContextMenu* PLUGIN_API
     createContextMenu(Steinberg::IPlugView* view, const Steinberg::Vst::ParamID* id) override;
 
