@@ -7,7 +7,11 @@ target_link_libraries(Sorvel PRIVATE sorvel_core)
 sorvel_warnings(Sorvel)
 set(_exports "${CMAKE_CURRENT_SOURCE_DIR}/cmake/exports.map")
 target_link_options(Sorvel PRIVATE
-    "-Wl,--version-script=${_exports}" -Wl,--exclude-libs,ALL -Wl,--no-undefined -Wl,--as-needed)
+    "-Wl,--version-script=${_exports}" -Wl,--exclude-libs,ALL -Wl,--as-needed)
+# Sanitizer runtimes come from the host executable, so only a plain build can insist on this.
+if(NOT SORVEL_SANITIZE AND NOT SORVEL_FUZZ)
+    target_link_options(Sorvel PRIVATE -Wl,--no-undefined)
+endif()
 set_target_properties(Sorvel PROPERTIES
     PREFIX ""
     OUTPUT_NAME Sorvel
