@@ -18,8 +18,8 @@ constexpr int kEditorHeight = 286;
 
 enum EBitmaps { kBackgroundId = 101, kKnobId = 102, kShadowsId = 103 };
 
-// Four products per AVX instruction where the processor has it, else two per SSE2 one; each is
-// the same single multiplication as the scalar one.
+// Four products per instruction where the processor has AVX; each is the same single
+// multiplication as the scalar loop, which serves older processors.
 __attribute__((target("avx"))) void ScaleAvx(const double* src, double* dst, int j, int to,
                                              double g) {
     const __m256d gg = _mm256_set1_pd(g);
@@ -39,15 +39,7 @@ void Scale(const double* src, double* dst, int from, int to, double g) {
         ScaleAvx(src, dst, from, to, g);
         return;
     }
-    int j = from;
-    const __m128d gg = _mm_set1_pd(g);
-    for (; j + 4 <= to; j += 4) {
-        const __m128d a = _mm_mul_pd(_mm_loadu_pd(src + j), gg);
-        const __m128d b = _mm_mul_pd(_mm_loadu_pd(src + j + 2), gg);
-        _mm_storeu_pd(dst + j, a);
-        _mm_storeu_pd(dst + j + 2, b);
-    }
-    for (; j < to; ++j)
+    for (int j = from; j < to; ++j)
         dst[j] = src[j] * g;
 }
 
