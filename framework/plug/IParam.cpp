@@ -1,6 +1,7 @@
 #include "framework/plug/IParam.h"
 
 #include <cmath>
+#include <climits>
 #include <cstdio>
 
 #include "dsp/LevelFunctions.h"
@@ -93,6 +94,9 @@ void IParam::SetDisplayText(int value, const char* text) {
 }
 
 const char* IParam::DisplayTextFor(double value) const {
+    // Only a value that fits an int can name an entry (and only then is the cast defined).
+    if (mDisplayTexts.empty() || !(value > INT_MIN - 1.0 && value < INT_MAX + 1.0))
+        return nullptr;
     const int key = static_cast<int>(value);
     for (const auto& d : mDisplayTexts)
         if (d.value == key && !d.text.empty())
