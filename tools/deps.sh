@@ -3,7 +3,7 @@
 # As root it installs what is missing; otherwise it prints the apt-get line to run and fails.
 set -eu
 
-build_pkgs="cmake make g++ pkg-config juce-modules-source-data libpng-dev zlib1g-dev
+build_pkgs="cmake ninja-build g++ pkg-config juce-modules-source-data libpng-dev zlib1g-dev
     libfreetype-dev libfontconfig-dev libxcb1-dev fonts-dejavu-core"
 test_pkgs="$build_pkgs googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
     libx11-dev libxtst-dev ardour binutils clang libclang-rt-14-dev"
