@@ -79,10 +79,10 @@ void BM_Process32AtRest(benchmark::State& state) {
 
 // A Gain point in every block, alternating between the ends of the range: the smoother never
 // settles.
-void BM_Process64Gliding(benchmark::State& state) {
+void ProcessGliding(benchmark::State& state, int32 size) {
     const int n = static_cast<int>(state.range(0));
-    Rig& rig = RigFor(kSample64);
-    AudioBlock up(kSample64, n), down(kSample64, n);
+    Rig& rig = RigFor(size);
+    AudioBlock up(size, n), down(size, n);
     FillSignal(up);
     FillSignal(down);
     up.changes.Add(testhost::kGainId, {1.0});
@@ -94,8 +94,15 @@ void BM_Process64Gliding(benchmark::State& state) {
         k ^= 1;
         benchmark::ClobberMemory();
     }
-    SendPoint(rig, kSample64, testhost::kGainId, 0.5);
-    testhost::RunConstant(rig.inst, kSample64, 40000, kMaxBlock);
+    SendPoint(rig, size, testhost::kGainId, 0.5);
+    testhost::RunConstant(rig.inst, size, 40000, kMaxBlock);
+}
+
+void BM_Process64Gliding(benchmark::State& state) {
+    ProcessGliding(state, kSample64);
+}
+void BM_Process32Gliding(benchmark::State& state) {
+    ProcessGliding(state, kSample32);
 }
 
 void Bypass(benchmark::State& state, int32 size) {
@@ -162,6 +169,7 @@ BENCHMARK(BM_Process64AtRest)->SORVEL_SIZES;
 BENCHMARK(BM_Process32AtRest)->SORVEL_SIZES;
 BENCHMARK(BM_SmootherLoop)->SORVEL_SIZES;
 BENCHMARK(BM_Process64Gliding)->SORVEL_SIZES;
+BENCHMARK(BM_Process32Gliding)->SORVEL_SIZES;
 BENCHMARK(BM_Bypass64)->SORVEL_SIZES;
 BENCHMARK(BM_Bypass32)->SORVEL_SIZES;
 
@@ -225,16 +233,20 @@ int main(int argc, char** argv) {
         {"64-bit gliding / step loop, 512", "BM_Process64Gliding/512", "BM_SmootherLoop/512", 1.25},
         {"64-bit gliding / step loop, 4096", "BM_Process64Gliding/4096", "BM_SmootherLoop/4096",
          1.25},
-        {"32-bit / 64-bit at rest, 64", "BM_Process32AtRest/64", "BM_Process64AtRest/64", 1.5},
-        {"32-bit / 64-bit at rest, 512", "BM_Process32AtRest/512", "BM_Process64AtRest/512", 1.5},
+        {"32-bit / 64-bit at rest, 64", "BM_Process32AtRest/64", "BM_Process64AtRest/64", 1.25},
+        {"32-bit / 64-bit at rest, 512", "BM_Process32AtRest/512", "BM_Process64AtRest/512", 1.1},
         {"32-bit / 64-bit at rest, 4096", "BM_Process32AtRest/4096", "BM_Process64AtRest/4096",
-         1.5},
+         1.1},
+        {"32-bit / 64-bit gliding, 64", "BM_Process32Gliding/64", "BM_Process64Gliding/64", 1.1},
+        {"32-bit / 64-bit gliding, 512", "BM_Process32Gliding/512", "BM_Process64Gliding/512", 1.1},
+        {"32-bit / 64-bit gliding, 4096", "BM_Process32Gliding/4096", "BM_Process64Gliding/4096",
+         1.1},
         {"64-bit bypass / memcpy, 64", "BM_Bypass64/64", "BM_Memcpy64/64", 2.0},
         {"64-bit bypass / memcpy, 512", "BM_Bypass64/512", "BM_Memcpy64/512", 2.0},
         {"64-bit bypass / memcpy, 4096", "BM_Bypass64/4096", "BM_Memcpy64/4096", 2.0},
-        {"32-bit bypass / memcpy, 64", "BM_Bypass32/64", "BM_Memcpy64/64", 0.0},
-        {"32-bit bypass / memcpy, 512", "BM_Bypass32/512", "BM_Memcpy64/512", 0.0},
-        {"32-bit bypass / memcpy, 4096", "BM_Bypass32/4096", "BM_Memcpy64/4096", 0.0},
+        {"32-bit / 64-bit bypass, 64", "BM_Bypass32/64", "BM_Bypass64/64", 0.0},
+        {"32-bit / 64-bit bypass, 512", "BM_Bypass32/512", "BM_Bypass64/512", 1.1},
+        {"32-bit / 64-bit bypass, 4096", "BM_Bypass32/4096", "BM_Bypass64/4096", 1.1},
     };
     std::printf("\n%-36s %8s %8s\n", "ratio", "measured", "limit");
     for (const Ratio& r : ratios) {

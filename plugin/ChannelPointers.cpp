@@ -2,8 +2,11 @@
 
 #include "framework/plug/IPlugBase.h"
 
-void GetChannelPointers(IPlugBase* plug, double** inputs, double** outputs, double* mainIn[2],
-                        double* sideIn[2], double* out[2]) {
+namespace {
+
+template <class Sample>
+void Gather(IPlugBase* plug, Sample** inputs, Sample** outputs, Sample* mainIn[2],
+            Sample* sideIn[2], Sample* out[2]) {
     const int nIn = plug->NInChannels();
     const int nSide = plug->NSideChainChannels();
     const int nMain = nIn - nSide;
@@ -24,4 +27,16 @@ void GetChannelPointers(IPlugBase* plug, double** inputs, double** outputs, doub
     }
     for (int k = 0; k < 2; ++k)
         out[k] = plug->IsOutputChannelConnected(k) ? outputs[k] : nullptr;
+}
+
+} // namespace
+
+void GetChannelPointers(IPlugBase* plug, double** inputs, double** outputs, double* mainIn[2],
+                        double* sideIn[2], double* out[2]) {
+    Gather(plug, inputs, outputs, mainIn, sideIn, out);
+}
+
+void GetChannelPointers(IPlugBase* plug, float** inputs, float** outputs, float* mainIn[2],
+                        float* sideIn[2], float* out[2]) {
+    Gather(plug, inputs, outputs, mainIn, sideIn, out);
 }

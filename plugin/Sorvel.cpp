@@ -1,7 +1,6 @@
 #include "plugin/Sorvel.h"
 
-#include <immintrin.h>
-
+#include "dsp/GainKernels.h"
 #include "editor/ControlBuilders.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/ResourceLookup.h"
@@ -18,42 +17,47 @@ constexpr int kEditorHeight = 286;
 
 enum EBitmaps { kBackgroundId = 101, kKnobId = 102, kShadowsId = 103 };
 
-// Four products per instruction where the processor has AVX; each is the same single
-// multiplication as the scalar loop, which serves older processors.
-__attribute__((target("avx"))) void ScaleAvx(const double* src, double* dst, int j, int to,
-                                             double g) {
-    const __m256d gg = _mm256_set1_pd(g);
-    for (; j + 8 <= to; j += 8) {
-        const __m256d a = _mm256_mul_pd(_mm256_loadu_pd(src + j), gg);
-        const __m256d b = _mm256_mul_pd(_mm256_loadu_pd(src + j + 4), gg);
-        _mm256_storeu_pd(dst + j, a);
-        _mm256_storeu_pd(dst + j + 4, b);
-    }
-    for (; j < to; ++j)
-        dst[j] = src[j] * g;
-}
-
-void Scale(const double* src, double* dst, int from, int to, double g) {
-    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
-    if (avx) {
-        ScaleAvx(src, dst, from, to, g);
-        return;
-    }
-    for (int j = from; j < to; ++j)
-        dst[j] = src[j] * g;
-}
-
 // Once a step leaves the smoother where it was, every later step does too: the rest of the
-// block is a plain multiplication by that value.
-template <int NumChannels>
-void ApplyGain(ParamSmoother& smoother, double* const* in, double* const* out, int nFrames) {
+// block is a plain multiplication by that value. Float samples are widened, multiplied in double
+// and rounded once, exactly as the convert-process-convert road would do in three passes.
+template <int NumChannels, class Sample>
+void ApplyGain(ParamSmoother& smoother, Sample* const* in, Sample* const* out, int nFrames) {
     const int moving = smoother.TickWhileMoving(nFrames, [&](int i, double g) {
         for (int k = 0; k < NumChannels; ++k)
-            out[k][i] = in[k][i] * g;
+            out[k][i] = static_cast<Sample>(static_cast<double>(in[k][i]) * g);
     });
     const double g = smoother.GetCurrent();
     for (int k = 0; k < NumChannels; ++k)
-        Scale(in[k], out[k], moving, nFrames, g);
+        ScaleByGain(in[k] + moving, out[k] + moving, nFrames - moving, g);
+}
+
+// Channels 0 and 1 where both input and output are present; the smoother steps once per
+// frame even when none is.
+template <class Sample>
+void ProcessGain(IPlugBase* plug, ParamSmoother& smoother, Sample** inputs, Sample** outputs,
+                 int nFrames) {
+    plug->MarkMirroredSideChains(nFrames);
+    Sample* mainIn[2];
+    Sample* sideIn[2];
+    Sample* out[2];
+    GetChannelPointers(plug, inputs, outputs, mainIn, sideIn, out);
+
+    Sample* in[2];
+    Sample* dst[2];
+    int n = 0;
+    for (int k = 0; k < 2; ++k)
+        if (mainIn[k] && out[k]) {
+            in[n] = mainIn[k];
+            dst[n] = out[k];
+            ++n;
+        }
+
+    if (n == 2)
+        ApplyGain<2>(smoother, in, dst, nFrames);
+    else if (n == 1)
+        ApplyGain<1>(smoother, in, dst, nFrames);
+    else
+        ApplyGain<0>(smoother, in, dst, nFrames);
 }
 
 } // namespace
@@ -102,26 +106,9 @@ void Sorvel::ApplyParameterChange(int paramIdx) {
 }
 
 void Sorvel::ProcessAudioBlock(double** inputs, double** outputs, int nFrames) {
-    MarkMirroredSideChains(nFrames);
-    double* mainIn[2];
-    double* sideIn[2];
-    double* out[2];
-    GetChannelPointers(this, inputs, outputs, mainIn, sideIn, out);
+    ProcessGain(this, *gainSmoother, inputs, outputs, nFrames);
+}
 
-    double* in[2];
-    double* dst[2];
-    int n = 0;
-    for (int k = 0; k < 2; ++k)
-        if (mainIn[k] && out[k]) {
-            in[n] = mainIn[k];
-            dst[n] = out[k];
-            ++n;
-        }
-
-    if (n == 2)
-        ApplyGain<2>(*gainSmoother, in, dst, nFrames);
-    else if (n == 1)
-        ApplyGain<1>(*gainSmoother, in, dst, nFrames);
-    else
-        ApplyGain<0>(*gainSmoother, in, dst, nFrames);
+void Sorvel::ProcessAudioBlock32(float** inputs, float** outputs, int nFrames) {
+    ProcessGain(this, *gainSmoother, inputs, outputs, nFrames);
 }

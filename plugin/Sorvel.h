@@ -16,6 +16,7 @@ public:
     void ResetProcessing() override;
     void ApplyParameterChange(int paramIdx) override;
     void ProcessAudioBlock(double** inputs, double** outputs, int nFrames) override;
+    void ProcessAudioBlock32(float** inputs, float** outputs, int nFrames) override;
 
     const ParamSmoother& GainSmoother() const { return *gainSmoother; }
 

@@ -55,6 +55,8 @@ void IPlugBase::ParseChannelIO(const char* str) {
     mOutChannels.resize(static_cast<size_t>(nOut));
     mInData.assign(static_cast<size_t>(nIn), nullptr);
     mOutData.assign(static_cast<size_t>(nOut), nullptr);
+    mInData32.assign(static_cast<size_t>(nIn), nullptr);
+    mOutData32.assign(static_cast<size_t>(nOut), nullptr);
     for (int i = 0; i < nIn; ++i)
         mInChannels[static_cast<size_t>(i)].mSlot = i;
     for (int i = 0; i < nOut; ++i)

@@ -37,7 +37,6 @@ public:
     struct OutputChannelRecord {
         bool mConnected = false;
         int mSlot = 0;
-        float* mFDest = nullptr;
         std::vector<double> mScratchBuf;
         std::string mLabel;
     };
@@ -55,6 +54,10 @@ public:
     virtual void ResetProcessing();
     virtual void ApplyParameterChange(int paramIdx);
     virtual void ProcessAudioBlock(double** inputs, double** outputs, int nFrames);
+    // The host's 32-bit buffers, null for a disconnected channel. By default they are widened
+    // into the scratch arrays, given to ProcessAudioBlock and rounded back; a plug-in that
+    // can work on floats directly overrides it and saves two passes over memory.
+    virtual void ProcessAudioBlock32(float** inputs, float** outputs, int nFrames);
 
     virtual bool WriteStateChunk(StateChunk* chunk) { return SerializeParams(chunk); }
     virtual int ReadStateChunk(const StateChunk* chunk, int startPos) {
@@ -154,7 +157,8 @@ public:
     void BindInputBuffers(float** const hostBufs, int first, int count, int nFrames);
     void BindOutputBuffers(double** const hostBufs, int first, int count, int nFrames);
     void BindOutputBuffers(float** const hostBufs, int first, int count, int nFrames);
-    // Renders the bound channels; the single-precision path converts the result back.
+    // Render or copy the bound channels; a connected output whose input channel is not
+    // connected gets silence either way.
     void RenderBlock(int nFrames, bool singlePrecision);
     void PassInputsThrough(int nFrames, bool singlePrecision);
     double** InputData() { return mInData.data(); }
@@ -174,7 +178,7 @@ protected:
 
 private:
     void ParseChannelIO(const char* channelIOStr);
-    void WriteOutputsBack(int nFrames);
+    void SilenceOutputsWithoutInput(int nFrames, bool singlePrecision);
 
     std::string mEffectName, mProductName, mMfrName;
     int mVersion, mUniqueID, mMfrID, mLatency;
@@ -191,6 +195,8 @@ private:
     std::vector<InputChannelRecord> mInChannels;
     std::vector<OutputChannelRecord> mOutChannels;
     std::vector<double*> mInData, mOutData;
+    // The 32-bit path's host buffers; null while a channel is disconnected.
+    std::vector<float*> mInData32, mOutData32;
     std::vector<std::string> mInputBusLabels, mOutputBusLabels;
 
     double mSampleRate = 44100.0;

@@ -1,81 +1,18 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dsp/GainKernels.h"
 #include "framework/plug/IPlugBase.h"
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
-namespace {
-
-// Conversions several at a time; each is the same exact widening or nearest rounding as a
-// scalar one, so the samples do not depend on the width. AVX where the processor has it, else
-// SSE2 (always there on x86-64).
-#if defined(__x86_64__)
-__attribute__((target("avx"))) int WidenAvx(const float* src, double* dst, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        _mm256_storeu_pd(dst + i, _mm256_cvtps_pd(_mm_loadu_ps(src + i)));
-        _mm256_storeu_pd(dst + i + 4, _mm256_cvtps_pd(_mm_loadu_ps(src + i + 4)));
-    }
-    return i;
-}
-
-__attribute__((target("avx"))) int NarrowAvx(const double* src, float* dst, int n) {
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-        _mm_storeu_ps(dst + i, _mm256_cvtpd_ps(_mm256_loadu_pd(src + i)));
-        _mm_storeu_ps(dst + i + 4, _mm256_cvtpd_ps(_mm256_loadu_pd(src + i + 4)));
-    }
-    return i;
-}
-
-bool HasAvx() {
-    static const bool avx = (__builtin_cpu_init(), __builtin_cpu_supports("avx"));
-    return avx;
-}
-#endif
-
-void Widen(const float* src, double* dst, int n) {
-    int i = 0;
-#if defined(__x86_64__)
-    if (HasAvx())
-        i = WidenAvx(src, dst, n);
-    for (; i + 4 <= n; i += 4) {
-        const __m128 f = _mm_loadu_ps(src + i);
-        _mm_storeu_pd(dst + i, _mm_cvtps_pd(f));
-        _mm_storeu_pd(dst + i + 2, _mm_cvtps_pd(_mm_movehl_ps(f, f)));
-    }
-#endif
-    for (; i < n; ++i)
-        dst[i] = static_cast<double>(src[i]);
-}
-
-void Narrow(const double* src, float* dst, int n) {
-    int i = 0;
-#if defined(__x86_64__)
-    if (HasAvx())
-        i = NarrowAvx(src, dst, n);
-    for (; i + 4 <= n; i += 4) {
-        const __m128 lo = _mm_cvtpd_ps(_mm_loadu_pd(src + i));
-        const __m128 hi = _mm_cvtpd_ps(_mm_loadu_pd(src + i + 2));
-        _mm_storeu_ps(dst + i, _mm_movelh_ps(lo, hi));
-    }
-#endif
-    for (; i < n; ++i)
-        dst[i] = static_cast<float>(src[i]);
-}
-
-} // namespace
 
 void IPlugBase::SetInputChannelConnections(int first, int count, bool connected) {
     const int end = std::min(first + count, NInChannels());
     for (int i = std::max(first, 0); i < end; ++i) {
         auto& rec = mInChannels[static_cast<size_t>(i)];
         rec.mConnected = connected;
-        if (!connected)
+        if (!connected) {
             mInData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
+            mInData32[static_cast<size_t>(rec.mSlot)] = nullptr;
+        }
     }
 }
 
@@ -84,8 +21,10 @@ void IPlugBase::SetOutputChannelConnections(int first, int count, bool connected
     for (int i = std::max(first, 0); i < end; ++i) {
         auto& rec = mOutChannels[static_cast<size_t>(i)];
         rec.mConnected = connected;
-        if (!connected)
+        if (!connected) {
             mOutData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
+            mOutData32[static_cast<size_t>(rec.mSlot)] = nullptr;
+        }
     }
 }
 
@@ -98,11 +37,12 @@ void IPlugBase::SetBlockSize(int blockSize) {
     for (auto& rec : mInChannels) {
         rec.mScratchBuf.assign(static_cast<size_t>(std::max(blockSize, 0)), 0.0);
         mInData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
+        mInData32[static_cast<size_t>(rec.mSlot)] = nullptr;
     }
     for (auto& rec : mOutChannels) {
         rec.mScratchBuf.assign(static_cast<size_t>(std::max(blockSize, 0)), 0.0);
         mOutData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
-        rec.mFDest = nullptr;
+        mOutData32[static_cast<size_t>(rec.mSlot)] = nullptr;
     }
     mBlockSize = blockSize;
 }
@@ -117,16 +57,17 @@ void IPlugBase::BindInputBuffers(double** const hostBufs, int first, int count, 
     }
 }
 
-void IPlugBase::BindInputBuffers(float** const hostBufs, int first, int count, int nFrames) {
+// The 32-bit buffers are only remembered here: ProcessAudioBlock32 decides whether they go
+// through the scratch arrays.
+void IPlugBase::BindInputBuffers(float** const hostBufs, int first, int count, int) {
     const int end = std::min(first + count, NInChannels());
     int j = 0;
     for (int i = std::max(first, 0); i < end; ++i) {
         auto& rec = mInChannels[static_cast<size_t>(i)];
         if (!rec.mConnected)
             continue;
-        double* dst = rec.mScratchBuf.data();
-        Widen(hostBufs[j++], dst, nFrames);
-        mInData[static_cast<size_t>(rec.mSlot)] = dst;
+        mInData32[static_cast<size_t>(rec.mSlot)] = hostBufs[j++];
+        mInData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
     }
 }
 
@@ -147,39 +88,67 @@ void IPlugBase::BindOutputBuffers(float** const hostBufs, int first, int count, 
         auto& rec = mOutChannels[static_cast<size_t>(i)];
         if (!rec.mConnected)
             continue;
-        rec.mFDest = hostBufs[j++];
+        mOutData32[static_cast<size_t>(rec.mSlot)] = hostBufs[j++];
         mOutData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
     }
 }
 
-void IPlugBase::WriteOutputsBack(int nFrames) {
-    for (auto& rec : mOutChannels) {
-        if (!rec.mConnected || !rec.mFDest)
-            continue;
-        Narrow(rec.mScratchBuf.data(), rec.mFDest, nFrames);
-    }
+void IPlugBase::ProcessAudioBlock32(float** inputs, float** outputs, int nFrames) {
+    for (int k = 0; k < NInChannels(); ++k)
+        if (inputs[k])
+            WidenToDouble(inputs[k], mInData[static_cast<size_t>(k)], nFrames);
+    ProcessAudioBlock(mInData.data(), mOutData.data(), nFrames);
+    for (int k = 0; k < NOutChannels(); ++k)
+        if (outputs[k])
+            NarrowToFloat(mOutData[static_cast<size_t>(k)], outputs[k], nFrames);
 }
 
 void IPlugBase::RenderBlock(int nFrames, bool singlePrecision) {
-    ProcessAudioBlock(mInData.data(), mOutData.data(), nFrames);
     if (singlePrecision)
-        WriteOutputsBack(nFrames);
+        ProcessAudioBlock32(mInData32.data(), mOutData32.data(), nFrames);
+    else
+        ProcessAudioBlock(mInData.data(), mOutData.data(), nFrames);
+    SilenceOutputsWithoutInput(nFrames, singlePrecision);
 }
 
+namespace {
+
+template <class Sample> void CopyOrSilence(const Sample* in, Sample* out, int n) {
+    if (!in)
+        std::fill(out, out + n, Sample(0));
+    else if (in != out)
+        std::memmove(out, in, sizeof(Sample) * static_cast<size_t>(n));
+}
+
+} // namespace
+
+// A straight copy in either sample size, so 32-bit audio passes through untouched.
 void IPlugBase::PassInputsThrough(int nFrames, bool singlePrecision) {
     const int n = std::max(nFrames, 0);
     for (int k = 0; k < NOutChannels(); ++k) {
-        double* out = mOutData[static_cast<size_t>(k)];
-        if (!out)
+        if (!IsOutputChannelConnected(k))
             continue;
-        const double* in = k < NInChannels() ? mInData[static_cast<size_t>(k)] : nullptr;
-        if (in) {
-            if (in != out)
-                std::memmove(out, in, sizeof(double) * static_cast<size_t>(n));
-        } else {
-            std::fill(out, out + n, 0.0);
+        const bool fed = IsInputChannelConnected(k);
+        const auto idx = static_cast<size_t>(k);
+        if (singlePrecision) {
+            if (mOutData32[idx])
+                CopyOrSilence(fed ? mInData32[idx] : nullptr, mOutData32[idx], n);
+        } else if (mOutData[idx]) {
+            CopyOrSilence(fed ? mInData[idx] : nullptr, mOutData[idx], n);
         }
     }
-    if (singlePrecision)
-        WriteOutputsBack(nFrames);
+}
+
+// Hosts reuse their buffers: an output left unwritten would play whatever it held before.
+void IPlugBase::SilenceOutputsWithoutInput(int nFrames, bool singlePrecision) {
+    const int n = std::max(nFrames, 0);
+    for (int k = 0; k < NOutChannels(); ++k) {
+        if (!IsOutputChannelConnected(k) || IsInputChannelConnected(k))
+            continue;
+        const auto idx = static_cast<size_t>(k);
+        if (singlePrecision && mOutData32[idx])
+            std::fill(mOutData32[idx], mOutData32[idx] + n, 0.0f);
+        else if (!singlePrecision && mOutData[idx])
+            std::fill(mOutData[idx], mOutData[idx] + n, 0.0);
+    }
 }

@@ -134,14 +134,8 @@ TEST_P(ProcessFaults, SidesTheBlockDoesNotCarryAreDisconnected) {
             noInputs.DropInputs();
         ASSERT_EQ(inst.processor->process(noInputs.Data()), kResultOk);
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < 64; ++i) {
-                // The 32-bit path hands every connected output its processing buffer, which
-                // nothing wrote in this block.
-                ASSERT_FALSE(std::isnan(noInputs.Out(ch, i)));
-                if (size == kSample64) {
-                    ASSERT_EQ(noInputs.Out(ch, i), kSentinel);
-                }
-            }
+            for (int i = 0; i < 64; ++i)
+                ASSERT_EQ(noInputs.Out(ch, i), 0.0);
 
         // Were the previous block's output pointers used, `first` would be written again.
         first.FillOut(kSentinel);
@@ -156,6 +150,42 @@ TEST_P(ProcessFaults, SidesTheBlockDoesNotCarryAreDisconnected) {
             for (int i = 0; i < 64; ++i)
                 ASSERT_EQ(first.Out(ch, i), kSentinel);
     }
+}
+
+// Hosts reuse their buffers and the plug-in keeps scratch arrays: an output that no input
+// feeds must get silence, never audio of an earlier block or of the previous piece of a block.
+TEST_P(ProcessFaults, OutputsWithoutInputGetSilence) {
+    enum Feed { kNoInputBus, kNullInputArray, kMonoInput };
+    GainModel model;
+    for (Feed feed : {kNoInputBus, kNullInputArray, kMonoInput})
+        for (bool bypass : {false, true})
+            for (int frames : {200, 600}) {
+                SCOPED_TRACE(testing::Message()
+                             << "feed " << feed << " bypass " << bypass << " frames " << frames);
+                AudioBlock loud(size, 256);
+                loud.FillIn(0.75);
+                loud.changes.Add(kBypassId, {0.0});
+                ASSERT_EQ(inst.processor->process(loud.Data()), kResultOk);
+                for (int i = 0; i < 256; ++i)
+                    model.Tick();
+
+                AudioBlock block(size, frames, feed == kMonoInput ? 1 : 2, 2);
+                block.FillIn(0.5);
+                block.FillOut(kSentinel);
+                if (feed == kNoInputBus)
+                    block.DropInputs();
+                else if (feed == kNullInputArray)
+                    block.NullInputArray();
+                block.changes.Add(kBypassId, {bypass ? 1.0 : 0.0});
+                ASSERT_EQ(inst.processor->process(block.Data()), kResultOk);
+                for (int i = 0; i < frames; ++i) {
+                    if (!bypass)
+                        model.Tick();
+                    ASSERT_EQ(block.Out(1, i), 0.0) << i;
+                    const double fed = bypass ? 0.5 : GainModel::Sample(size, 0.5, model.current);
+                    ASSERT_EQ(block.Out(0, i), feed == kMonoInput ? fed : 0.0) << i;
+                }
+            }
 }
 
 TEST_P(ProcessFaults, BlocksBeforeAnySetUpAreSilent) {
@@ -213,6 +243,25 @@ INSTANTIATE_TEST_SUITE_P(BothSizes, ProcessFaults, ::testing::Values(kSample32, 
                          [](const auto& info) {
                              return std::string("Sample") + SizeName(info.param);
                          });
+
+// A bypassed 32-bit block is the host's floats copied, whatever their bits: a signalling NaN
+// that went through double and back would come out quieted.
+TEST(ProcessBypass32, CopiesEveryBitPattern) {
+    testhost::Instance inst = testhost::CreateProcessingInstance(TheModule(), kSample32, 64);
+    ASSERT_TRUE(inst);
+    const uint32_t patterns[] = {0x7f800001u, 0xffbfffffu, 0x7fc00000u, 0x80000000u,
+                                 0x00000001u, 0x7f7fffffu};
+    AudioBlock block(kSample32, 64);
+    block.changes.Add(kBypassId, {1.0});
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 64; ++i)
+            std::memcpy(block.In32(ch) + i, &patterns[(i + ch) % 6], sizeof(float));
+    ASSERT_EQ(inst.processor->process(block.Data()), kResultOk);
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_EQ(std::memcmp(block.In32(ch), block.Out32(ch), 64 * sizeof(float)), 0) << ch;
+    inst.component->setActive(false);
+    inst.component->terminate();
+}
 
 TEST(StateFaults, NaNGainIsRefused) {
     testhost::Instance inst = testhost::CreateInitializedInstance(TheModule());

@@ -45,7 +45,9 @@ protected:
                 model.Tick();
             for (int ch = 0; ch < block.OutChannels(); ++ch) {
                 double expected = kSentinel;
-                if (outputActive && ch < block.InChannels())
+                if (outputActive && ch >= block.InChannels())
+                    expected = 0.0;
+                else if (outputActive)
                     expected = model.bypass
                                    ? block.In(ch, i)
                                    : GainModel::Sample(size, block.In(ch, i), model.current);
@@ -263,40 +265,6 @@ TEST_P(Process, SetUpRejectsOtherSampleSizesAndKeepsThePath) {
     ProcessSetup bad = testhost::MakeSetup(2, kMax);
     EXPECT_EQ(inst.processor->setupProcessing(bad), kResultFalse);
     Run(200);
-}
-
-// A disconnected channel's data pointer is its scratch array, which bypass copies out: a
-// block with one input channel and two output channels shows input scratch channel 1.
-TEST(ProcessScratch, OnlyANewBlockSizeZeroFillsTheScratchArrays) {
-    testhost::Instance inst = testhost::CreateProcessingInstance(TheModule(), kSample32, 256);
-    ASSERT_TRUE(inst);
-
-    auto fillScratch = [&] {
-        AudioBlock block(kSample32, 64);
-        block.FillIn(0.625);
-        inst.processor->process(block.Data());
-    };
-    auto scratchChannel1 = [&] {
-        AudioBlock block(kSample32, 64, 1, 2);
-        block.FillIn(0.125);
-        block.FillOut(kSentinel);
-        block.changes.Add(kBypassId, {1.0});
-        inst.processor->process(block.Data());
-        EXPECT_EQ(block.Out(0, 10), 0.125);
-        return block.Out(1, 10);
-    };
-
-    fillScratch();
-    EXPECT_EQ(scratchChannel1(), 0.625);
-    fillScratch();
-    ASSERT_EQ(testhost::Reconfigure(inst, kSample32, 256), kResultOk);
-    EXPECT_EQ(scratchChannel1(), 0.625);
-    fillScratch();
-    ASSERT_EQ(testhost::Reconfigure(inst, kSample32, 128), kResultOk);
-    EXPECT_EQ(scratchChannel1(), 0.0);
-
-    inst.component->setActive(false);
-    inst.component->terminate();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, Process, ::testing::Values(kSample32, kSample64),
