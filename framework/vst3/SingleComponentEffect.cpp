@@ -12,10 +12,15 @@ SingleComponentEffect::SingleComponentEffect()
 SingleComponentEffect::~SingleComponentEffect() = default;
 
 tresult PLUGIN_API SingleComponentEffect::initialize(FUnknown* context) {
-    return EditControllerEx1::initialize(context);
+    if (mInitialized)
+        return kResultFalse;
+    const tresult result = EditControllerEx1::initialize(context);
+    mInitialized = result == kResultOk;
+    return result;
 }
 
 tresult PLUGIN_API SingleComponentEffect::terminate() {
+    mInitialized = false;
     removeAllBusses();
     return EditControllerEx1::terminate();
 }

@@ -119,6 +119,10 @@ protected:
     Steinberg::Vst::BusList audioOutputs;
     Steinberg::Vst::BusList eventInputs;
     Steinberg::Vst::BusList eventOutputs;
+
+private:
+    // The SDK base refuses a second initialize only when a context was stored.
+    bool mInitialized = false;
 };
 
 } // namespace sorvel::vst

@@ -208,6 +208,34 @@ TEST_F(HostParams, EveryInitializeReloadsPresetZero) {
     EXPECT_EQ(inst.controller->getParameterCount(), 3);
 }
 
+// A null context stores nothing in the SDK base, so the refusal must not rest on the context.
+TEST(HostParamsContext, SecondInitializeIsRefusedWhateverTheContexts) {
+    FUnknown* const host = testhost::HostContext();
+    const std::pair<FUnknown*, FUnknown*> cases[] = {
+        {nullptr, nullptr}, {host, nullptr}, {nullptr, host}, {host, host}};
+    auto expectOneSetOfLists = [](const testhost::Instance& inst) {
+        EXPECT_EQ(inst.controller->getParameterCount(), 3);
+        EXPECT_EQ(inst.component->getBusCount(kAudio, kInput), 1);
+        EXPECT_EQ(inst.component->getBusCount(kAudio, kOutput), 1);
+    };
+    for (const auto& [first, second] : cases) {
+        SCOPED_TRACE(std::string(first ? "host" : "null") + "/" + (second ? "host" : "null"));
+        testhost::Instance inst = testhost::CreateInstance(TheModule());
+        ASSERT_TRUE(inst);
+        ASSERT_EQ(inst.component->initialize(first), kResultOk);
+        inst.controller->setParamNormalized(kGainId, 0.9);
+        EXPECT_EQ(inst.component->initialize(second), kResultFalse);
+        expectOneSetOfLists(inst);
+        // The refusal still reloads preset 0.
+        EXPECT_EQ(GainNormalized(inst), 0.5);
+
+        ASSERT_EQ(inst.component->terminate(), kResultOk);
+        EXPECT_EQ(inst.component->initialize(second), kResultOk);
+        expectOneSetOfLists(inst);
+        inst.component->terminate();
+    }
+}
+
 TEST(HostParamsContext, InitializesWithoutAHostApplication) {
     testhost::Instance inst = testhost::CreateInstance(TheModule());
     ASSERT_TRUE(inst);
