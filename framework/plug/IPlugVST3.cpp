@@ -426,6 +426,22 @@ void IPlugVST3::RemoveView(IPlugView* view) {
 }
 
 tresult IPlugVST3::getControllerState(IBStream* stream) {
+    return WriteState(stream);
+}
+
+tresult IPlugVST3::getProcessorState(IBStream* stream) {
+    return WriteState(stream);
+}
+
+tresult IPlugVST3::setControllerState(IBStream* stream) {
+    return ReadState(stream);
+}
+
+tresult IPlugVST3::setProcessorState(IBStream* stream) {
+    return ReadState(stream);
+}
+
+tresult IPlugVST3::WriteState(IBStream* stream) {
     if (!stream)
         return kInvalidArgument;
     WDL_MutexLock lock(mMutex);
@@ -441,7 +457,7 @@ tresult IPlugVST3::getControllerState(IBStream* stream) {
     return kResultOk;
 }
 
-tresult IPlugVST3::setControllerState(IBStream* stream) {
+tresult IPlugVST3::ReadState(IBStream* stream) {
     if (!stream)
         return kInvalidArgument;
     WDL_MutexLock lock(mMutex);

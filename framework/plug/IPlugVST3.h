@@ -97,13 +97,18 @@ public:
     REFCOUNT_METHODS(sorvel::vst::SingleComponentEffect)
 
 protected:
+    // Both sides carry the same block: hosts differ in which one they save and read back.
     tresult getControllerState(Steinberg::IBStream* stream) override;
     tresult setControllerState(Steinberg::IBStream* stream) override;
+    tresult getProcessorState(Steinberg::IBStream* stream) override;
+    tresult setProcessorState(Steinberg::IBStream* stream) override;
 
     // Editor views open on this instance; the first one anchors host context menus.
     std::vector<Steinberg::IPlugView*> mViews;
 
 private:
+    tresult WriteState(Steinberg::IBStream* stream);
+    tresult ReadState(Steinberg::IBStream* stream);
     void AddBuses();
     void AddHostParameters();
     void ApplyParameterChanges(Steinberg::Vst::IParameterChanges* changes);

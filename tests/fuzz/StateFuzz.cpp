@@ -111,11 +111,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // The component side keeps no state of its own and leaves the stream alone.
-    fuzz::FuzzStream untouched;
-    untouched.bytes = after;
-    FUZZ_CHECK(static_cast<IComponent*>(&plug)->setState(&untouched) == kNotImplemented);
-    FUZZ_CHECK(untouched.reads == 0);
+    // The component side carries the same block: it writes what the controller side wrote
+    // and takes it back unchanged.
+    auto* component = static_cast<IComponent*>(&plug);
+    fuzz::FuzzStream componentState;
+    FUZZ_CHECK(component->getState(&componentState) == kResultOk);
+    FUZZ_CHECK(componentState.bytes == after);
+    componentState.position = 0;
+    FUZZ_CHECK(component->setState(&componentState) == kResultOk);
+    FUZZ_CHECK(inst.SavedState() == after);
 
     if (active) {
         plug.SetBypassed(false);

@@ -16,12 +16,25 @@ using testhost::Int32LE;
 using testhost::TestStream;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-class State : public InstanceTest {
+enum class Side { kController, kComponent };
+
+// The rules of the block hold for both sides' calls, so each test runs through each.
+class State : public InstanceTest, public ::testing::WithParamInterface<Side> {
 protected:
+    tresult Save(IBStream* stream) {
+        return GetParam() == Side::kController ? inst.controller->getState(stream)
+                                               : inst.component->getState(stream);
+    }
+    tresult Load(IBStream* stream) {
+        return GetParam() == Side::kController ? inst.controller->setState(stream)
+                                               : inst.component->setState(stream);
+    }
+
     Bytes Saved() {
         TestStream stream;
-        EXPECT_EQ(inst.controller->getState(&stream), kResultOk);
+        EXPECT_EQ(Save(&stream), kResultOk);
         EXPECT_EQ(stream.writes, 2);
         EXPECT_EQ(stream.seeks + stream.tells + stream.reads, 0);
         return stream.bytes;
@@ -29,7 +42,7 @@ protected:
 
     tresult Restore(Bytes bytes) {
         TestStream stream(std::move(bytes));
-        return inst.controller->setState(&stream);
+        return Load(&stream);
     }
 
     double GainDb() {
@@ -40,11 +53,11 @@ protected:
     }
 };
 
-TEST_F(State, FreshInstanceSavesTwelveZeroBytes) {
+TEST_P(State, FreshInstanceSavesTwelveZeroBytes) {
     EXPECT_EQ(Saved(), Bytes(12, 0));
 }
 
-TEST_F(State, ExactBytes) {
+TEST_P(State, ExactBytes) {
     ASSERT_EQ(Restore(Concat({DoubleLE(-12.0), Int32LE(1)})), kResultOk);
     EXPECT_EQ(Saved(), (Bytes{0, 0, 0, 0, 0, 0, 0x28, 0xC0, 1, 0, 0, 0}));
     ASSERT_EQ(Restore(Concat({DoubleLE(12.0), Int32LE(0)})), kResultOk);
@@ -55,7 +68,7 @@ TEST_F(State, ExactBytes) {
     EXPECT_EQ(GainNormalized(inst), (0.1 + 12.0) / 24.0);
 }
 
-TEST_F(State, RestoredValuesAreLimitedToTheRangeOnly) {
+TEST_P(State, RestoredValuesAreLimitedToTheRangeOnly) {
     const std::pair<double, double> cases[] = {
         {20.0, 12.0}, {-100.0, -12.0}, {kInf, 12.0}, {-kInf, -12.0}, {3.14159, 3.14159}};
     for (const auto& [stored, restored] : cases) {
@@ -64,7 +77,7 @@ TEST_F(State, RestoredValuesAreLimitedToTheRangeOnly) {
     }
 }
 
-TEST_F(State, AnyNonZeroBypassWordBypasses) {
+TEST_P(State, AnyNonZeroBypassWordBypasses) {
     for (int32_t word : {1, 2, 256, -1}) {
         ASSERT_EQ(Restore(Concat({DoubleLE(0.0), Int32LE(0)})), kResultOk);
         EXPECT_FALSE(Bypassed(inst));
@@ -74,13 +87,13 @@ TEST_F(State, AnyNonZeroBypassWordBypasses) {
     }
 }
 
-TEST_F(State, StreamWithoutBypassWord) {
+TEST_P(State, StreamWithoutBypassWord) {
     ASSERT_EQ(Restore(Concat({DoubleLE(0.0), Int32LE(1)})), kResultOk);
 
     // The bypass read fails: the Gain is in, the bypass flag stays.
     TestStream failing(DoubleLE(6.0));
     failing.failRead = 2;
-    EXPECT_EQ(inst.controller->setState(&failing), kResultFalse);
+    EXPECT_EQ(Load(&failing), kResultFalse);
     EXPECT_EQ(GainDb(), 6.0);
     EXPECT_TRUE(Bypassed(inst));
 
@@ -90,64 +103,109 @@ TEST_F(State, StreamWithoutBypassWord) {
     EXPECT_FALSE(Bypassed(inst));
 }
 
-TEST_F(State, IncompleteParameterBlockChangesNothing) {
+TEST_P(State, RefusedBlocksChangeNothing) {
     ASSERT_EQ(Restore(Concat({DoubleLE(6.0), Int32LE(1)})), kResultOk);
     const Bytes before = Saved();
     for (size_t n : {0, 1, 7}) {
         EXPECT_EQ(Restore(Bytes(n, 0x11)), kResultFalse) << n;
         EXPECT_EQ(Saved(), before) << n;
     }
+    EXPECT_EQ(Restore(Concat({DoubleLE(kNaN), Int32LE(0)})), kResultFalse);
+    EXPECT_EQ(Saved(), before);
     TestStream failing(Concat({DoubleLE(-3.0), Int32LE(0)}));
     failing.failRead = 1;
-    EXPECT_EQ(inst.controller->setState(&failing), kResultFalse);
+    EXPECT_EQ(Load(&failing), kResultFalse);
     EXPECT_EQ(Saved(), before);
 }
 
-TEST_F(State, ReadsOnlyTheTwelveBytesOfTheBlock) {
+TEST_P(State, ReadsOnlyTheTwelveBytesOfTheBlock) {
     TestStream stream(Concat({DoubleLE(-1.5), Int32LE(0), Bytes(8, 0xFF)}));
-    EXPECT_EQ(inst.controller->setState(&stream), kResultOk);
+    EXPECT_EQ(Load(&stream), kResultOk);
     EXPECT_EQ(stream.position, 12);
     EXPECT_EQ(stream.reads, 2);
     EXPECT_EQ(stream.seeks + stream.tells + stream.writes, 0);
     EXPECT_EQ(GainDb(), -1.5);
 }
 
-TEST_F(State, FailingWritesStopTheSave) {
+TEST_P(State, FailingWritesStopTheSave) {
     TestStream first;
     first.failWrite = 1;
-    EXPECT_EQ(inst.controller->getState(&first), kResultFalse);
+    EXPECT_EQ(Save(&first), kResultFalse);
     EXPECT_EQ(first.writes, 1);
     EXPECT_TRUE(first.bytes.empty());
 
     TestStream second;
     second.failWrite = 2;
-    EXPECT_EQ(inst.controller->getState(&second), kResultFalse);
+    EXPECT_EQ(Save(&second), kResultFalse);
     EXPECT_EQ(second.bytes, DoubleLE(0.0));
 }
 
-TEST_F(State, ComponentSideStateIsNotImplemented) {
-    TestStream stream(Concat({DoubleLE(6.0), Int32LE(1)}));
-    EXPECT_EQ(inst.component->getState(&stream), kNotImplemented);
-    EXPECT_EQ(inst.component->setState(&stream), kNotImplemented);
-    EXPECT_EQ(inst.controller->setComponentState(&stream), kNotImplemented);
-    EXPECT_EQ(stream.reads + stream.writes + stream.seeks + stream.tells, 0);
-    EXPECT_EQ(stream.position, 0);
-    EXPECT_EQ(GainDb(), 0.0);
+TEST_P(State, NullStreamsAreInvalidArguments) {
+    EXPECT_EQ(Save(nullptr), kInvalidArgument);
+    EXPECT_EQ(Load(nullptr), kInvalidArgument);
 }
 
-TEST_F(State, RestoreReportsNothingToTheHost) {
-    testhost::RecordingComponentHandler handler;
-    inst.controller->setComponentHandler(&handler);
-    ASSERT_EQ(Restore(Concat({DoubleLE(6.0), Int32LE(1)})), kResultOk);
-    EXPECT_TRUE(handler.events.empty());
-    inst.controller->setComponentHandler(nullptr);
-}
-
-TEST_F(State, SetUpClearsARestoredBypass) {
+TEST_P(State, SetUpClearsARestoredBypass) {
     ASSERT_EQ(Restore(Concat({DoubleLE(0.0), Int32LE(1)})), kResultOk);
     ProcessSetup setup = testhost::MakeSetup(kSample64, 128);
     ASSERT_EQ(inst.processor->setupProcessing(setup), kResultOk);
     EXPECT_FALSE(Bypassed(inst));
+}
+
+INSTANTIATE_TEST_SUITE_P(BothSides, State, ::testing::Values(Side::kController, Side::kComponent),
+                         [](const auto& info) {
+                             return info.param == Side::kController ? "Controller" : "Component";
+                         });
+
+class StateSides : public InstanceTest {
+protected:
+    Bytes SavedBy(Side side) {
+        TestStream stream;
+        EXPECT_EQ(side == Side::kController ? inst.controller->getState(&stream)
+                                            : inst.component->getState(&stream),
+                  kResultOk);
+        return stream.bytes;
+    }
+};
+
+// Hosts save one side and restore it, or the other, and read the values back from the
+// parameter queries.
+TEST_F(StateSides, EitherSideRestoresWhatBothSidesThenSave) {
+    const std::pair<Bytes, Bytes> cases[] = {
+        {Concat({DoubleLE(-12.0), Int32LE(1)}), Concat({DoubleLE(-12.0), Int32LE(1)})},
+        {Concat({DoubleLE(3.14159), Int32LE(0)}), Concat({DoubleLE(3.14159), Int32LE(0)})},
+        {Concat({DoubleLE(20.0), Int32LE(256)}), Concat({DoubleLE(12.0), Int32LE(1)})},
+    };
+    for (Side side : {Side::kController, Side::kComponent}) {
+        for (const auto& [stored, saved] : cases) {
+            SCOPED_TRACE(side == Side::kController ? "controller" : "component");
+            SCOPED_TRACE(testhost::GainOf(stored));
+            TestStream stream(stored);
+            ASSERT_EQ(side == Side::kController ? inst.controller->setState(&stream)
+                                                : inst.component->setState(&stream),
+                      kResultOk);
+            EXPECT_EQ(SavedBy(Side::kController), saved);
+            EXPECT_EQ(SavedBy(Side::kComponent), saved);
+            EXPECT_EQ(GainNormalized(inst), (testhost::GainOf(saved) + 12.0) / 24.0);
+            EXPECT_EQ(Bypassed(inst), testhost::BypassWordOf(saved) == 1);
+        }
+    }
+}
+
+TEST_F(StateSides, TheControllerTakesNoComponentState) {
+    TestStream stream(Concat({DoubleLE(6.0), Int32LE(1)}));
+    EXPECT_EQ(inst.controller->setComponentState(&stream), kNotImplemented);
+    EXPECT_EQ(stream.reads + stream.writes + stream.seeks + stream.tells, 0);
+    EXPECT_EQ(SavedBy(Side::kController), Bytes(12, 0));
+}
+
+TEST_F(StateSides, RestoreReportsNothingToTheHost) {
+    testhost::RecordingComponentHandler handler;
+    inst.controller->setComponentHandler(&handler);
+    TestStream stream(Concat({DoubleLE(6.0), Int32LE(1)}));
+    ASSERT_EQ(inst.controller->setState(&stream), kResultOk);
+    EXPECT_TRUE(handler.events.empty());
+    inst.controller->setComponentHandler(nullptr);
 }
 
 class StateGlide : public ::testing::TestWithParam<int32> {};
