@@ -433,8 +433,13 @@ tresult IPlugVST3::getProcessorState(IBStream* stream) {
     return WriteState(stream);
 }
 
+// Hosts that fill their parameter view from the component's state re-read the values only
+// when asked to. Sent after the mutex is released, since the host may call back at once.
 tresult IPlugVST3::setControllerState(IBStream* stream) {
-    return ReadState(stream);
+    const tresult result = ReadState(stream);
+    if (result == kResultOk && componentHandler)
+        componentHandler->restartComponent(kParamValuesChanged);
+    return result;
 }
 
 tresult IPlugVST3::setProcessorState(IBStream* stream) {

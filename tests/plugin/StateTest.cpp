@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <limits>
+#include <thread>
 
 #include "PluginTestSupport.h"
 #include "RecordingComponentHandler.h"
@@ -199,13 +202,98 @@ TEST_F(StateSides, TheControllerTakesNoComponentState) {
     EXPECT_EQ(SavedBy(Side::kController), Bytes(12, 0));
 }
 
-TEST_F(StateSides, RestoreReportsNothingToTheHost) {
-    testhost::RecordingComponentHandler handler;
-    inst.controller->setComponentHandler(&handler);
-    TestStream stream(Concat({DoubleLE(6.0), Int32LE(1)}));
-    ASSERT_EQ(inst.controller->setState(&stream), kResultOk);
-    EXPECT_TRUE(handler.events.empty());
+using Handler = testhost::RecordingComponentHandler;
+
+// A host that re-reads the values as soon as it is told to: on the calling thread, and on a
+// second thread that has to take the plug-in mutex, as a host handing the work over would.
+class RereadingHandler : public Handler {
+public:
+    explicit RereadingHandler(const testhost::Instance& inst) : mInst(inst) {}
+    ~RereadingHandler() { JoinReader(); }
+
+    std::vector<double> gainsSeen;
+    bool readerGotIn = false;
+
+    tresult PLUGIN_API restartComponent(int32 flags) override {
+        gainsSeen.push_back(GainNormalized(mInst));
+        JoinReader();
+        std::promise<void> saved;
+        std::future<void> done = saved.get_future();
+        mReader = std::thread([this, saved = std::move(saved)]() mutable {
+            TestStream stream;
+            mInst.component->getState(&stream);
+            saved.set_value();
+        });
+        // Sent under the plug-in mutex, the restart would keep the reader waiting.
+        readerGotIn = done.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+        return Handler::restartComponent(flags);
+    }
+
+    void JoinReader() {
+        if (mReader.joinable())
+            mReader.join();
+    }
+
+private:
+    const testhost::Instance& mInst;
+    std::thread mReader;
+};
+
+class StateRestart : public InstanceTest {
+protected:
+    void SetUp() override {
+        InstanceTest::SetUp();
+        inst.controller->setComponentHandler(&handler);
+    }
+
+    tresult Restore(Side side, Bytes bytes, int failRead = 0) {
+        TestStream stream(std::move(bytes));
+        stream.failRead = failRead;
+        const tresult result = side == Side::kController ? inst.controller->setState(&stream)
+                                                         : inst.component->setState(&stream);
+        handler.JoinReader();
+        return result;
+    }
+
+    RereadingHandler handler{inst};
+};
+
+TEST_F(StateRestart, AControllerRestoreAsksTheHostOnceToRereadTheValues) {
+    ASSERT_EQ(Restore(Side::kController, Concat({DoubleLE(6.0), Int32LE(1)})), kResultOk);
+    EXPECT_EQ(handler.events,
+              (std::vector<Handler::Event>{
+                  {Handler::kRestart, 0, static_cast<double>(kParamValuesChanged)}}));
+    EXPECT_EQ(handler.gainsSeen, std::vector<double>{0.75});
+    EXPECT_TRUE(handler.readerGotIn);
+}
+
+TEST_F(StateRestart, OtherRestoresSendNoRestart) {
+    struct Case {
+        const char* what;
+        Side side;
+        Bytes bytes;
+        int failRead;
+        tresult result;
+    };
+    const Bytes gain = DoubleLE(6.0);
+    const Case cases[] = {
+        {"component side", Side::kComponent, Concat({gain, Int32LE(1)}), 0, kResultOk},
+        {"short stream", Side::kController, Bytes(gain.begin(), gain.end() - 1), 0, kResultFalse},
+        {"NaN", Side::kController, Concat({DoubleLE(kNaN), Int32LE(0)}), 0, kResultFalse},
+        {"bypass read fails", Side::kController, Concat({gain, Int32LE(1)}), 2, kResultFalse},
+    };
+    for (const Case& c : cases) {
+        handler.Clear();
+        EXPECT_EQ(Restore(c.side, c.bytes, c.failRead), c.result) << c.what;
+        EXPECT_TRUE(handler.events.empty()) << c.what;
+    }
+}
+
+TEST_F(StateRestart, NoRestartOnceTheHandlerIsGone) {
     inst.controller->setComponentHandler(nullptr);
+    EXPECT_EQ(Restore(Side::kController, Concat({DoubleLE(6.0), Int32LE(0)})), kResultOk);
+    EXPECT_EQ(GainNormalized(inst), 0.75);
+    EXPECT_TRUE(handler.events.empty());
 }
 
 class StateGlide : public ::testing::TestWithParam<int32> {};
