@@ -116,13 +116,15 @@ void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue) {
 }
 
 void IPlugBase::BindGraphics(IGraphics* graphics) {
-    if (!graphics)
+    // Owned from entry: a PrepDraw that throws frees the surface and its controls.
+    std::unique_ptr<IGraphics> owned(graphics);
+    if (!owned)
         return;
     WDL_MutexLock lock(mMutex);
     for (int i = 0; i < NParams(); ++i)
-        graphics->PushParamValue(i, true, GetParam(i)->GetNormalizedValue());
-    graphics->PrepDraw();
-    mGraphics = graphics;
+        owned->PushParamValue(i, true, GetParam(i)->GetNormalizedValue());
+    owned->PrepDraw();
+    mGraphics = owned.release();
 }
 
 void IPlugBase::PushAllParamsToEditor() {

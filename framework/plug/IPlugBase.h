@@ -70,6 +70,7 @@ public:
     virtual void OnEditorOpened() {}
     virtual void OnEditorClosed() {}
     virtual void HandleEditorResized() {}
+    // Takes ownership of graphics on entry, also when it throws.
     virtual void BindGraphics(IGraphics* graphics);
 
     // Edit gestures towards the host; the API adapter forwards them.
