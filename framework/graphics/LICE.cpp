@@ -12,7 +12,8 @@
 #endif
 
 LICE_MemBitmap::LICE_MemBitmap(int w, int h) {
-    resize(w, h);
+    if (!resize(w, h))
+        throw std::bad_alloc();
 }
 
 LICE_MemBitmap::~LICE_MemBitmap() {

@@ -17,6 +17,7 @@ public:
 
 class LICE_MemBitmap : public LICE_IBitmap {
 public:
+    // Throws std::bad_alloc where resize would fail: a bitmap never has less than it asked for.
     explicit LICE_MemBitmap(int w = 0, int h = 0);
     ~LICE_MemBitmap() override;
     LICE_MemBitmap(const LICE_MemBitmap&) = delete;
