@@ -1,6 +1,7 @@
 #include "AllocationCounter.h"
 
 #include <atomic>
+#include <cerrno>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SORVEL_NO_MALLOC_HOOK 1
@@ -16,6 +17,26 @@ namespace {
 std::atomic<int> gScopes{0};
 std::atomic<size_t> gAllocs{0};
 std::atomic<size_t> gFrees{0};
+// Allocations still to go before the one that fails; below zero when none is to fail.
+std::atomic<long> gFailCountdown{-1};
+std::atomic<bool> gFailed{false};
+
+// True for the one allocation chosen to fail. A failed allocation is not counted: there is
+// nothing to free.
+inline bool FailThisOne() {
+    long left = gFailCountdown.load(std::memory_order_relaxed);
+    while (left >= 0 && !gFailCountdown.compare_exchange_weak(left, left - 1))
+        ;
+    if (left != 0)
+        return false;
+    gFailed.store(true);
+    return true;
+}
+
+inline void* Refused() {
+    errno = ENOMEM;
+    return nullptr;
+}
 
 inline void CountAlloc() {
     if (gScopes.load(std::memory_order_relaxed) > 0)
@@ -40,32 +61,44 @@ void* __libc_memalign(size_t, size_t);
 // the process.
 #define SORVEL_HOOK __attribute__((visibility("default")))
 SORVEL_HOOK void* malloc(size_t n) {
+    if (FailThisOne())
+        return Refused();
     CountAlloc();
     return __libc_malloc(n);
 }
 SORVEL_HOOK void* calloc(size_t n, size_t s) {
+    if (FailThisOne())
+        return Refused();
     CountAlloc();
     return __libc_calloc(n, s);
 }
 SORVEL_HOOK void* realloc(void* p, size_t n) {
+    if (FailThisOne())
+        return Refused();
     CountAlloc();
     if (p)
         CountFree(p);
     return __libc_realloc(p, n);
 }
 SORVEL_HOOK void* memalign(size_t a, size_t n) {
+    if (FailThisOne())
+        return Refused();
     CountAlloc();
     return __libc_memalign(a, n);
 }
 SORVEL_HOOK void* aligned_alloc(size_t a, size_t n) {
+    if (FailThisOne())
+        return Refused();
     CountAlloc();
     return __libc_memalign(a, n);
 }
 SORVEL_HOOK int posix_memalign(void** out, size_t a, size_t n) {
-    CountAlloc();
+    if (FailThisOne())
+        return ENOMEM;
     void* p = __libc_memalign(a, n);
     if (!p)
-        return 12; // ENOMEM
+        return ENOMEM;
+    CountAlloc();
     *out = p;
     return 0;
 }
@@ -99,6 +132,19 @@ AllocationScope::AllocationScope() {
 
 AllocationScope::~AllocationScope() {
     gScopes.fetch_sub(1);
+}
+
+AllocationFailure::AllocationFailure(size_t index) {
+    gFailed.store(false);
+    gFailCountdown.store(static_cast<long>(index));
+}
+
+AllocationFailure::~AllocationFailure() {
+    gFailCountdown.store(-1);
+}
+
+bool AllocationFailure::Happened() const {
+    return gFailed.load();
 }
 
 size_t AllocationScope::Allocations() const {

@@ -22,4 +22,17 @@ public:
     long Outstanding() const;
 };
 
+// While it lives, one allocation fails as an exhausted heap would fail it: the one with the
+// given index among those made after construction (0: the very next one), by any thread.
+class AllocationFailure {
+public:
+    explicit AllocationFailure(size_t index);
+    ~AllocationFailure();
+    AllocationFailure(const AllocationFailure&) = delete;
+    AllocationFailure& operator=(const AllocationFailure&) = delete;
+
+    // Whether the chosen allocation was reached and refused.
+    bool Happened() const;
+};
+
 } // namespace testhost
