@@ -1,7 +1,12 @@
 #include "AllocationCounter.h"
 
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define SORVEL_NO_MALLOC_HOOK 1
@@ -50,6 +55,72 @@ inline void CountFree(void* p) {
 } // namespace
 
 #ifndef SORVEL_NO_MALLOC_HOOK
+namespace {
+
+// Anonymous mappings live in a fixed table: the hooks must not allocate. A mapping that finds the
+// table full is neither tracked nor counted. Whole mappings and pieces cut from either end are
+// followed; a hole punched in the middle is not.
+struct Mapping {
+    uintptr_t start, end;
+};
+constexpr size_t kMaxMappings = 4096;
+Mapping gMappings[kMaxMappings];
+size_t gMappingCount = 0;
+std::atomic_flag gMappingLock = ATOMIC_FLAG_INIT;
+
+class MappingLock {
+public:
+    MappingLock() {
+        while (gMappingLock.test_and_set(std::memory_order_acquire))
+            ;
+    }
+    ~MappingLock() { gMappingLock.clear(std::memory_order_release); }
+};
+
+uintptr_t PageEnd(uintptr_t start, size_t len) {
+    const uintptr_t page = 4096;
+    return (start + len + page - 1) & ~(page - 1);
+}
+
+// Called under the lock.
+void Untrack(uintptr_t start, uintptr_t end) {
+    for (size_t i = 0; i < gMappingCount;) {
+        Mapping& m = gMappings[i];
+        if (start <= m.start && end >= m.end) {
+            CountFree(reinterpret_cast<void*>(m.start));
+            m = gMappings[--gMappingCount];
+            continue;
+        }
+        if (start <= m.start && end > m.start)
+            m.start = end;
+        else if (start < m.end && end >= m.end)
+            m.end = start;
+        ++i;
+    }
+}
+
+void* Map(void* addr, size_t len, int prot, int flags, int fd, off_t off) {
+    const bool anonymous = (flags & MAP_ANONYMOUS) != 0;
+    if (anonymous && FailThisOne()) {
+        errno = ENOMEM;
+        return MAP_FAILED;
+    }
+    void* p = reinterpret_cast<void*>(syscall(SYS_mmap, addr, len, prot, flags, fd, off));
+    if (p == MAP_FAILED)
+        return p;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p);
+    MappingLock lock;
+    if (flags & MAP_FIXED)
+        Untrack(start, PageEnd(start, len));
+    if (anonymous && gMappingCount < kMaxMappings) {
+        gMappings[gMappingCount++] = {start, PageEnd(start, len)};
+        CountAlloc();
+    }
+    return p;
+}
+
+} // namespace
+
 extern "C" {
 void* __libc_malloc(size_t);
 void* __libc_calloc(size_t, size_t);
@@ -105,6 +176,22 @@ SORVEL_HOOK int posix_memalign(void** out, size_t a, size_t n) {
 SORVEL_HOOK void free(void* p) {
     CountFree(p);
     __libc_free(p);
+}
+// The real calls go straight to the kernel: no lookup of libc's symbols, which may allocate.
+SORVEL_HOOK void* mmap(void* addr, size_t len, int prot, int flags, int fd, off_t off) {
+    return Map(addr, len, prot, flags, fd, off);
+}
+SORVEL_HOOK void* mmap64(void* addr, size_t len, int prot, int flags, int fd, off_t off) {
+    return Map(addr, len, prot, flags, fd, off);
+}
+SORVEL_HOOK int munmap(void* addr, size_t len) {
+    const uintptr_t start = reinterpret_cast<uintptr_t>(addr);
+    // Under the lock, so that the range cannot be mapped and tracked anew in between.
+    MappingLock lock;
+    const int result = static_cast<int>(syscall(SYS_munmap, addr, len));
+    if (result == 0)
+        Untrack(start, PageEnd(start, len));
+    return result;
 }
 }
 #endif

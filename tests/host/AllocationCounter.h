@@ -2,8 +2,9 @@
 
 #include <cstddef>
 
-// Counts heap allocations made anywhere in the process, the loaded bundle included, while a
-// scope is open. Not available under sanitizers, which own malloc themselves.
+// Counts heap allocations and anonymous memory mappings made anywhere in the process, the loaded
+// bundle included, while a scope is open. Not available under sanitizers, which own malloc
+// themselves.
 namespace testhost {
 
 bool AllocationCountingAvailable();
@@ -16,14 +17,15 @@ public:
     AllocationScope(const AllocationScope&) = delete;
     AllocationScope& operator=(const AllocationScope&) = delete;
 
-    // Allocations (malloc, calloc, realloc, operator new) since the scope opened.
+    // Allocations (malloc, calloc, realloc, operator new, anonymous mmap) since the scope opened.
     size_t Allocations() const;
-    // Allocations minus frees since the scope opened.
+    // Allocations minus frees (munmap included) since the scope opened.
     long Outstanding() const;
 };
 
-// While it lives, one allocation fails as an exhausted heap would fail it: the one with the
-// given index among those made after construction (0: the very next one), by any thread.
+// While it lives, one allocation fails as exhausted memory would fail it: the one with the given
+// index among those made after construction (0: the very next one), by any thread, anonymous
+// mappings included.
 class AllocationFailure {
 public:
     explicit AllocationFailure(size_t index);
