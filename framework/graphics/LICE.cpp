@@ -6,18 +6,46 @@
 #include <limits>
 #include <new>
 
+#include <sys/mman.h>
+
 #if defined(__x86_64__) || defined(__SSE2__)
 #include <immintrin.h>
 #define SORVEL_LICE_X86 1
 #endif
 
-LICE_MemBitmap::LICE_MemBitmap(int w, int h) {
+namespace {
+
+// Zeroed pixels, 64-byte aligned for the vector blits; null when there is no memory.
+uint8_t* AllocatePixels(size_t bytes, bool mapped) {
+    if (mapped) {
+        void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        return p == MAP_FAILED ? nullptr : static_cast<uint8_t*>(p);
+    }
+    void* p = nullptr;
+    if (posix_memalign(&p, 64, bytes) != 0)
+        return nullptr;
+    std::memset(p, 0, bytes);
+    return static_cast<uint8_t*>(p);
+}
+
+void FreePixels(uint8_t* bits, size_t bytes, bool mapped) {
+    if (!bits)
+        return;
+    if (mapped)
+        munmap(bits, bytes);
+    else
+        std::free(bits);
+}
+
+} // namespace
+
+LICE_MemBitmap::LICE_MemBitmap(int w, int h, Storage storage) : mStorage(storage) {
     if (!resize(w, h))
         throw std::bad_alloc();
 }
 
 LICE_MemBitmap::~LICE_MemBitmap() {
-    std::free(mBits);
+    FreePixels(mBits, Bytes(), mStorage == Storage::kMapped);
 }
 
 bool LICE_MemBitmap::resize(int w, int h) {
@@ -33,14 +61,11 @@ bool LICE_MemBitmap::resize(int w, int h) {
         const size_t rowBytes = static_cast<size_t>(span) * 4;
         if (static_cast<size_t>(h) > std::numeric_limits<size_t>::max() / 2 / rowBytes)
             return false;
-        const size_t bytes = rowBytes * static_cast<size_t>(h);
-        void* p = nullptr;
-        if (posix_memalign(&p, 64, bytes) != 0)
+        bits = AllocatePixels(rowBytes * static_cast<size_t>(h), mStorage == Storage::kMapped);
+        if (!bits)
             return false;
-        bits = static_cast<uint8_t*>(p);
-        std::memset(bits, 0, bytes);
     }
-    std::free(mBits);
+    FreePixels(mBits, Bytes(), mStorage == Storage::kMapped);
     mBits = bits;
     mWidth = w;
     mHeight = h;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // 32-bit pixels, four bytes each in the order alpha, red, green, blue, straight alpha,
@@ -18,7 +19,7 @@ public:
 class LICE_MemBitmap : public LICE_IBitmap {
 public:
     // Throws std::bad_alloc where resize would fail: a bitmap never has less than it asked for.
-    explicit LICE_MemBitmap(int w = 0, int h = 0);
+    explicit LICE_MemBitmap(int w = 0, int h = 0) : LICE_MemBitmap(w, h, Storage::kHeap) {}
     ~LICE_MemBitmap() override;
     LICE_MemBitmap(const LICE_MemBitmap&) = delete;
     LICE_MemBitmap& operator=(const LICE_MemBitmap&) = delete;
@@ -33,15 +34,26 @@ public:
     uint8_t* getBits() override { return mBits; }
     const uint8_t* getBits() const override { return mBits; }
 
+protected:
+    // Heap pixels are cleared by hand; mapped pixels are pages the system hands out zeroed,
+    // which take no memory until they are first written.
+    enum class Storage { kHeap, kMapped };
+    LICE_MemBitmap(int w, int h, Storage storage);
+
 private:
+    size_t Bytes() const { return static_cast<size_t>(mSpan) * 4 * static_cast<size_t>(mHeight); }
+
+    Storage mStorage;
     uint8_t* mBits = nullptr;
     int mWidth = 0, mHeight = 0, mSpan = 0;
 };
 
-// The back buffer; the presentation reads it in the same layout as any memory bitmap.
+// The back buffer; the presentation reads it in the same layout as any memory bitmap. It is
+// made with the plug-in and may never be drawn, so its pixels are mapped: an editor that is
+// never opened costs next to no memory.
 class LICE_SysBitmap : public LICE_MemBitmap {
 public:
-    using LICE_MemBitmap::LICE_MemBitmap;
+    explicit LICE_SysBitmap(int w = 0, int h = 0) : LICE_MemBitmap(w, h, Storage::kMapped) {}
 };
 
 // A blit mode is one base mode, optionally combined with LICE_BLIT_USE_ALPHA (weighted by the

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 using graphics_test::Argb;
@@ -41,19 +42,51 @@ Argb BlendOne(const Argb& s, const Argb& d) {
 
 } // namespace
 
-TEST(GraphicsBitmapTest, RowSpanIsPaddedAndBufferAligned) {
+bool AllPixelsZero(LICE_IBitmap& bm) {
+    for (int y = 0; y < bm.getHeight(); ++y)
+        for (int x = 0; x < bm.getWidth(); ++x)
+            if (GetPixel(bm, x, y) != Argb{0, 0, 0, 0})
+                return false;
+    return true;
+}
+
+// Run for both storages: heap pixels, which are cleared by hand, and the back buffer's mapped
+// pages.
+template <class Bitmap> void CheckBitmapStorage() {
     for (int w : {1, 3, 4, 5, 454}) {
-        LICE_MemBitmap bm(w, 3);
+        Bitmap bm(w, 3);
         EXPECT_EQ(bm.getWidth(), w);
         EXPECT_EQ(bm.getHeight(), 3);
         EXPECT_EQ(bm.getRowSpan(), (w + 3) / 4 * 4);
         EXPECT_EQ(reinterpret_cast<uintptr_t>(bm.getBits()) % 64, 0u);
     }
-    LICE_MemBitmap bm(2, 2);
+
+    // Shrinking sizes let the heap carve the new pixels out of ones freed just before.
+    const Argb ink{255, 1, 2, 3};
+    Bitmap bm(64, 64);
+    EXPECT_TRUE(AllPixelsZero(bm));
+    for (const auto& [w, h] : {std::pair{64, 32}, {64, 16}, {64, 8}, {454, 286}, {2000, 3}}) {
+        Fill(bm, ink);
+        ASSERT_TRUE(bm.resize(w, h));
+        EXPECT_TRUE(AllPixelsZero(bm)) << "after resizing to " << w << " x " << h;
+    }
+    Fill(bm, ink);
     EXPECT_FALSE(bm.resize(-1, 4));
-    EXPECT_EQ(bm.getWidth(), 2);
+    EXPECT_EQ(bm.getWidth(), 2000);
+    EXPECT_EQ(GetPixel(bm, 1999, 2), ink);
     EXPECT_TRUE(bm.resize(0, 0));
     EXPECT_EQ(bm.getRowSpan(), 0);
+}
+
+TEST(GraphicsBitmapTest, RowSpanIsPaddedBufferAlignedAndNewPixelsZero) {
+    {
+        SCOPED_TRACE("heap");
+        CheckBitmapStorage<LICE_MemBitmap>();
+    }
+    {
+        SCOPED_TRACE("mapped");
+        CheckBitmapStorage<LICE_SysBitmap>();
+    }
 }
 
 // Colour channels carry different values so that a channel mix-up shows.
