@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "framework/graphics/IGraphics.h"
 
@@ -148,7 +149,10 @@ void IPlugBase::FillPresetsFromCurrentState(const char* name, int count) {
         it->mInitialized = true;
         it->mName = name ? name : "Empty";
         it->mChunk.Clear();
-        WriteStateChunk(&it->mChunk);
+        // An empty preset would fail every later load of it, and the instance would stay
+        // silent: a state that cannot be stored (memory ran out) fails the construction.
+        if (!WriteStateChunk(&it->mChunk))
+            throw std::bad_alloc();
     }
 }
 

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <new>
-#include <vector>
 
 #include "AllocationCounter.h"
 #include "TestHost.h"
@@ -49,7 +48,6 @@ TEST(AllocationFailure, EveryRefusedAllocationFailsTheCreationAndFreesEverything
     // Decoded images stay cached for the module's life; the first instance decodes them.
     ASSERT_TRUE(testhost::CreateInstance(module));
 
-    std::vector<size_t> carriedOn; // refused, and the instance was created all the same
     size_t index = 0;
     for (; index < 100000; ++index) {
         SCOPED_TRACE(testing::Message() << "allocation " << index << " refused");
@@ -59,19 +57,11 @@ TEST(AllocationFailure, EveryRefusedAllocationFailsTheCreationAndFreesEverything
             EXPECT_EQ(a.result, kResultOk);
             break;
         }
-        if (!a.threwBadAlloc) {
-            EXPECT_EQ(a.result, kResultOk);
-            carriedOn.push_back(index);
-        }
+        EXPECT_TRUE(a.threwBadAlloc) << "the creation went on without the allocation";
         if (HasFailure())
             break;
     }
     ASSERT_GT(index, 0u);
-    // The default preset's state is the creation's last allocation; like every state write, the
-    // kit leaves the chunk empty when it cannot grow it. Any other refusal must end the creation.
-    for (size_t i : carriedOn)
-        EXPECT_EQ(i, index - 1) << "allocation " << i
-                                << " was refused, yet the creation went on without it";
 }
 
 } // namespace
