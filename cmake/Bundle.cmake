@@ -3,7 +3,7 @@ set(SORVEL_BUNDLE_DIR "${CMAKE_BINARY_DIR}/Sorvel.vst3")
 set(SORVEL_MODULE_PATH "${SORVEL_BUNDLE_DIR}/Contents/x86_64-linux/Sorvel.so")
 
 add_library(Sorvel MODULE plugin/ModuleExports.cpp)
-target_link_libraries(Sorvel PRIVATE sorvel_core)
+target_link_libraries(Sorvel PRIVATE sorvel_plugin)
 sorvel_warnings(Sorvel)
 set(_exports "${CMAKE_CURRENT_SOURCE_DIR}/cmake/exports.map")
 target_link_options(Sorvel PRIVATE

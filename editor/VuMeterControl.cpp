@@ -27,13 +27,13 @@ double LimitToRange(const IParam& param, double v) {
 
 VuMeterControl::VuMeterControl(IPlugBase* plug, int x, int y, int paramIdx, IBitmapStrip* bitmap,
                                int blendMethod)
-    : IBitmapControl(plug, x, y, paramIdx, bitmap, blendMethod),
+    : IBitmapControl(plug, x, y, paramIdx, bitmap, blendMethod), mPlugBase(plug),
       levelSmoother(kFloorDb, kSmoothing) {}
 
 VuMeterControl::~VuMeterControl() = default;
 
 void VuMeterControl::OnIdle() {
-    IParam* param = mPlug->GetParam(mParamIdx);
+    IParam* param = mPlugBase->GetParam(mParamIdx);
     if (!param)
         return;
     double v = param->Value() + kDecayStepDb;
@@ -47,7 +47,7 @@ void VuMeterControl::OnIdle() {
 }
 
 void VuMeterControl::ProcessLevel(double** inputs, int nChans, int nFrames, int paramIdx) {
-    IParam* param = mPlug->GetParam(paramIdx);
+    IParam* param = mPlugBase->GetParam(paramIdx);
     if (!param)
         return;
     double level = ComputeRms(inputs[0], nFrames);

@@ -3,6 +3,8 @@
 #include "dsp/ParamSmoother.h"
 #include "framework/graphics/IBitmapControl.h"
 
+class IPlugBase;
+
 // A level meter: shows a parameter that holds a level in decibels as one frame of a strip.
 // ProcessLevel measures and smooths a block; each idle call lets the level fall by 1.2 dB.
 // Neither locks anything: on one meter, ProcessLevel must not overlap OnIdle or drawing.
@@ -21,6 +23,8 @@ public:
     const ParamSmoother& GetLevelSmoother() const { return levelSmoother; }
 
 private:
+    // The meter stores levels in the plug-in's parameters, which the drawing kit cannot reach.
+    IPlugBase* mPlugBase;
     ParamSmoother levelSmoother;
 };
 

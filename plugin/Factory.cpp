@@ -6,6 +6,7 @@
 
 #include "framework/vst3/ModuleEntry.h"
 #include "framework/vst3/PluginFactory.h"
+#include "plugin/ProductIdentity.h"
 #include "plugin/Sorvel.h"
 
 using namespace Steinberg;
@@ -23,9 +24,9 @@ namespace {
 PFactoryInfo MakeFactoryInfo() {
     PFactoryInfo info;
     std::memset(static_cast<void*>(&info), 0, sizeof info);
-    strncpy8(info.vendor, "Tessivane", PFactoryInfo::kNameSize);
-    strncpy8(info.url, "https://tessivane.com", PFactoryInfo::kURLSize);
-    strncpy8(info.email, "info@tessivane.com", PFactoryInfo::kEmailSize);
+    strncpy8(info.vendor, kVendor, PFactoryInfo::kNameSize);
+    strncpy8(info.url, kVendorUrl, PFactoryInfo::kURLSize);
+    strncpy8(info.email, kVendorEmail, PFactoryInfo::kEmailSize);
     info.flags = PFactoryInfo::kUnicode;
     return info;
 }
@@ -54,7 +55,8 @@ IPluginFactory* GetPluginFactory() {
     TUID cid;
     MakeClassId(cid);
     static const PClassInfo2 PluginClassInfo(cid, PClassInfo::kManyInstances, "Audio Module Class",
-                                             "TV Sorvel", 2, "Fx", nullptr, "2.5.1", "VST 3.6.5");
+                                             kProductName, 2, "Fx", nullptr, kVersionText,
+                                             "VST 3.6.5");
     vst::PluginFactoryInstance->registerClass(&PluginClassInfo, CreateProcessorInterface, nullptr);
     return vst::PluginFactoryInstance;
 }

@@ -3,15 +3,14 @@
 #include "dsp/GainKernels.h"
 #include "editor/ControlBuilders.h"
 #include "framework/graphics/IBitmapControl.h"
-#include "framework/graphics/ResourceLookup.h"
-#include "framework/view/x11/IGraphicsX11.h"
+#include "framework/graphics/IGraphics.h"
 #include "plugin/ChannelPointers.h"
-#include "plugin/Factory.h"
+#include "plugin/EditorGraphics.h"
+#include "plugin/ProductIdentity.h"
 
 namespace {
 
 constexpr int kNumPresets = 1;
-constexpr int kVersion = 0x00020501;
 constexpr int kEditorWidth = 454;
 constexpr int kEditorHeight = 286;
 
@@ -63,13 +62,12 @@ void ProcessGain(IPlugBase* plug, ParamSmoother& smoother, Sample** inputs, Samp
 } // namespace
 
 Sorvel::Sorvel()
-    : IPlugVST3(kNumParams, "1-1-0 2-2-0", kNumPresets, "TV Sorvel", "", "Tessivane", kVersion,
-                static_cast<int>(sorvel::kUniqueId), static_cast<int>(sorvel::kMakerId), 0, false,
-                false, false),
+    : IPlugVST3(kNumParams, "1-1-0 2-2-0", kNumPresets, sorvel::kProductName, "", sorvel::kVendor,
+                sorvel::kVersionNumber, static_cast<int>(sorvel::kUniqueId),
+                static_cast<int>(sorvel::kMakerId), 0, false, false, false),
       gainSmoother(std::make_unique<ParamSmoother>(0.0, 0.999)) {
-    // Owned here until BindGraphics hands it over, so a throwing step frees it.
-    auto graphics = std::make_unique<IGraphicsX11>(this, kEditorWidth, kEditorHeight, 0);
-    graphics->SetBundleID(kSorvelBundleId);
+    // Owned here until BindGraphics takes it over, so a throwing step frees it.
+    std::unique_ptr<IGraphics> graphics(CreateEditorGraphics(this, kEditorWidth, kEditorHeight, 0));
     graphics->InsertBackgroundImage(kBackgroundId, "resources/img/background.png");
 
     IParam* gain = GetParam(kGain);

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "dsp/ParamSmoother.h"
-#include "framework/plug/IPlugVST3.h"
+#include "framework/vst3/IPlugVST3.h"
 
 // TV Sorvel: a gain stage whose gain glides sample by sample towards each new setting.
 class Sorvel : public IPlugVST3 {

@@ -2,8 +2,8 @@
 
 #include "framework/graphics/IGraphics.h"
 
-IBitmapControl::IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx, IBitmapStrip* bitmap,
-                               int blendMethod)
+IBitmapControl::IBitmapControl(IEditorDelegate* plug, int x, int y, int paramIdx,
+                               IBitmapStrip* bitmap, int blendMethod)
     : IControl(plug, IRECT(x, y, x + bitmap->W, y + bitmap->H / bitmap->N), paramIdx, blendMethod),
       mBitmap(*bitmap) {}
 

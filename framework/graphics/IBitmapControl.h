@@ -5,7 +5,7 @@
 // Shows one frame of a vertically stacked strip, chosen by the value.
 class IBitmapControl : public IControl {
 public:
-    IBitmapControl(IPlugBase* plug, int x, int y, int paramIdx, IBitmapStrip* bitmap,
+    IBitmapControl(IEditorDelegate* plug, int x, int y, int paramIdx, IBitmapStrip* bitmap,
                    int blendMethod = IChannelBlend::kBlendNone);
     ~IBitmapControl() override;
 

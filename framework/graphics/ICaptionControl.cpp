@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
+#include "framework/graphics/IEditorDelegate.h"
 #include "framework/graphics/IGraphics.h"
-#include "framework/plug/IPlugBase.h"
 
 namespace {
 
@@ -13,8 +13,8 @@ constexpr int kCaptionTextSize = 2 * kDisplayTextSize;
 
 } // namespace
 
-ICaptionControl::ICaptionControl(IPlugBase* plug, const IRECT& rect, int paramIdx, IText* style,
-                                 bool showParamLabel)
+ICaptionControl::ICaptionControl(IEditorDelegate* plug, const IRECT& rect, int paramIdx,
+                                 IText* style, bool showParamLabel)
     : ITextControl(plug, rect, style, ""), mShowParamLabel(showParamLabel) {
     mParamIdx = paramIdx;
 }
@@ -25,14 +25,12 @@ void ICaptionControl::ComposeText(char* text, int size) const {
     if (!text || size <= 0)
         return;
     text[0] = '\0';
-    const IParam* param = mPlug ? mPlug->GetParam(mParamIdx) : nullptr;
-    if (!param)
-        return;
     char display[kDisplayTextSize];
-    param->GetDisplayText(param->Value(), false, display, kDisplayTextSize, true);
+    if (!mPlug || !mPlug->GetParamDisplayText(mParamIdx, display, kDisplayTextSize))
+        return;
     if (mShowParamLabel)
         std::snprintf(text, static_cast<size_t>(size), "%s %s", display,
-                      param->GetUnitLabelForHost());
+                      mPlug->GetParamUnitLabel(mParamIdx));
     else
         std::snprintf(text, static_cast<size_t>(size), "%s", display);
 }

@@ -6,7 +6,7 @@
 // the parameter's plain value at each draw, not when the control's value changes.
 class ICaptionControl : public ITextControl {
 public:
-    ICaptionControl(IPlugBase* plug, const IRECT& rect, int paramIdx, IText* style,
+    ICaptionControl(IEditorDelegate* plug, const IRECT& rect, int paramIdx, IText* style,
                     bool showParamLabel = true);
     ~ICaptionControl() override;
 

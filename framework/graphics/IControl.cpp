@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "framework/plug/IPlugBase.h"
+#include "framework/graphics/IEditorDelegate.h"
 
 int FrameForValue(int nFrames, double value) {
     // (N - 1) * v + 0.5 must be rounded once: with a separate product the largest double below
@@ -15,7 +15,7 @@ int FrameForValue(int nFrames, double value) {
     return static_cast<int>(t) + 1;
 }
 
-IControl::IControl(IPlugBase* plug, const IRECT& rect, int paramIdx, int blendMethod)
+IControl::IControl(IEditorDelegate* plug, const IRECT& rect, int paramIdx, int blendMethod)
     : mPlug(plug), mRECT(rect), mTargetRECT(rect), mParamIdx(paramIdx), mBlend(blendMethod, 1.0f) {}
 
 IControl::~IControl() = default;

@@ -5,7 +5,7 @@
 #include "framework/graphics/IGraphicsTypes.h"
 
 class IGraphics;
-class IPlugBase;
+class IEditorDelegate;
 
 // The frame (from 1) of an nFrames strip that shows a normalized value. Values outside [0, 1]
 // show the first or the last frame.
@@ -16,7 +16,7 @@ int FrameForValue(int nFrames, double value);
 // both sides go through the atomics below and take no lock.
 class IControl {
 public:
-    IControl(IPlugBase* plug, const IRECT& rect, int paramIdx = -1,
+    IControl(IEditorDelegate* plug, const IRECT& rect, int paramIdx = -1,
              int blendMethod = IChannelBlend::kBlendNone);
     virtual ~IControl();
     IControl(const IControl&) = delete;
@@ -47,7 +47,7 @@ public:
     virtual bool IsDirty();
     virtual void OnIdle();
 
-    IPlugBase* GetPlug() const { return mPlug; }
+    IEditorDelegate* GetPlug() const { return mPlug; }
     const IRECT& GetRECT() const { return mRECT; }
     const IRECT& GetTargetRECT() const { return mTargetRECT; }
     int ParamIdx() const { return mParamIdx; }
@@ -63,7 +63,7 @@ public:
 protected:
     void SetValue(double v) { mValue.store(v); }
 
-    IPlugBase* mPlug;
+    IEditorDelegate* mPlug;
     IRECT mRECT, mTargetRECT;
     int mParamIdx;
     IChannelBlend mBlend;

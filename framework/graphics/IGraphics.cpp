@@ -4,11 +4,11 @@
 #include "framework/graphics/Blit.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IControl.h"
+#include "framework/graphics/IEditorDelegate.h"
 #include "framework/graphics/LICE.h"
 #include "framework/graphics/Text.h"
-#include "framework/plug/IPlugBase.h"
 
-IGraphics::IGraphics(IPlugBase* plug, int width, int height, int fps)
+IGraphics::IGraphics(IEditorDelegate* plug, int width, int height, int fps)
     : mPlug(plug), mWidth(width), mHeight(height), mFPS(fps > 0 ? fps : kDefaultFPS) {}
 
 IGraphics::~IGraphics() {
@@ -39,10 +39,10 @@ IControl* IGraphics::GetControl(int idx) const {
 
 void IGraphics::PushParamValue(int paramIdx, bool normalized, double value) {
     if (!normalized) {
-        const IParam* param = mPlug ? mPlug->GetParam(paramIdx) : nullptr;
-        if (!param)
+        double n = 0.0;
+        if (!mPlug || !mPlug->ParamToNormalized(paramIdx, value, &n))
             return;
-        value = param->ToNormalized(value);
+        value = n;
     }
     for (const auto& control : mControls)
         if (control->ParamIdx() == paramIdx)
@@ -123,7 +123,7 @@ void IGraphics::OnMouseDown(int x, int y, IMouseModifiers* mod) {
     mMouseY = y;
     IControl* control = mControls[static_cast<size_t>(idx)].get();
     const int paramIdx = control->ParamIdx();
-    if (mPlug->GetAPI() == kAPIVST3 && mod->R && paramIdx >= 0) {
+    if (mod->R && paramIdx >= 0 && mPlug->RightPressOpensHostMenu()) {
         ReleaseMouseCapture();
         mPlug->PopupHostContextMenu(paramIdx, x, y);
         return;

@@ -7,7 +7,7 @@
 #include "framework/graphics/IGraphicsTypes.h"
 
 class IControl;
-class IPlugBase;
+class IEditorDelegate;
 class LICE_MemBitmap;
 class LICE_SysBitmap;
 
@@ -15,28 +15,35 @@ class LICE_SysBitmap;
 // cycle and the mouse dispatch. The platform layer derives from it, opens the window and
 // presents the back buffer; a platform subclass closes its view in its own destructor.
 //
-// Everything here runs on the main thread, except PushParamValue, which the plug-in calls under
-// its mutex from whichever thread changes a parameter.
+// Threads in the comments: [main] is the host's main thread, which opens the view and runs its
+// timer and mouse events; [any] is whichever thread changes a parameter, the audio thread
+// during automation. The surface takes no lock of its own: the plug-in's mutex is held only
+// where a comment says so, and the drawing side never takes it.
 class IGraphics {
 public:
     static constexpr int kDefaultFPS = 25;
 
     // An fps of 0 or less selects kDefaultFPS.
-    IGraphics(IPlugBase* plug, int width, int height, int fps = 0);
+    IGraphics(IEditorDelegate* plug, int width, int height, int fps = 0);
     // Deletes the controls, last added first, then the draw bitmaps.
     virtual ~IGraphics();
     IGraphics(const IGraphics&) = delete;
     IGraphics& operator=(const IGraphics&) = delete;
 
-    // Opens a view inside the platform parent (closing an open one first) and returns it.
+    // [main, no lock] Opens a view inside the platform parent (closing an open one first) and
+    // returns it.
     virtual void* OpenEditorView(void* parent) = 0;
     virtual void CloseEditorView() = 0;
-    // Shows the back buffer in the open view; false without one.
+    // [main, no lock] Which opening of the view is open now, counted from 1, or 0 when none is:
+    // a caller can tell the view it opened from a later one.
+    virtual unsigned OpenViewNumber() const = 0;
+    // [main, no lock, inside Draw] Shows the back buffer in the open view; false without one.
     virtual bool PresentBackBuffer(IRECT* area) = 0;
-    // Finds and decodes one image file; null when there is none.
+    // [main, during the plug-in's construction] Finds and decodes one image file; null when
+    // there is none.
     virtual LICE_IBitmap* LoadPlatformBitmap(int bitmapId, const char* fileName) = 0;
 
-    IPlugBase* GetPlug() const { return mPlug; }
+    IEditorDelegate* GetPlug() const { return mPlug; }
     int Width() const { return mWidth; }
     int Height() const { return mHeight; }
     int FPS() const { return mFPS; }
@@ -50,24 +57,27 @@ public:
     int NControls() const { return static_cast<int>(mControls.size()); }
     IControl* GetControl(int idx) const;
 
-    // Sends a parameter value to every control bound to the parameter; a plain value is
-    // normalized first. Allocates nothing.
+    // [any, the plug-in's mutex held] Sends a parameter value to every control bound to the
+    // parameter; a plain value is normalized first. Allocates nothing.
     void PushParamValue(int paramIdx, bool normalized, double value);
-    // Creates the back buffer and the scratch bitmap.
+    // [main, during construction, the plug-in's mutex held] Creates the back buffer and the
+    // scratch bitmap.
     void PrepDraw();
 
-    // The timer tick: unites the dirty controls' rectangles into area (which the caller passes
-    // all zero) and returns true; with nothing dirty, every second consecutive tick gives each
-    // control its idle call.
+    // [main, no lock] The timer tick: unites the dirty controls' rectangles into area (which the
+    // caller passes all zero) and returns true; with nothing dirty, every second consecutive tick
+    // gives each control its idle call.
     bool IsDirty(IRECT* area);
-    // Draws the controls that meet area, marks every control clean and presents the result.
+    // [main, no lock] Draws the controls that meet area, marks every control clean and presents the
+    // result.
     void Draw(IRECT* area);
     int GetIdleCounter() const { return mIdleTicks; }
     const IRECT& GetDrawRect() const { return mDrawRECT; }
     LICE_IBitmap* GetBackBuffer() const;
     LICE_IBitmap* GetScratchBitmap() const;
 
-    // Mouse positions in editor pixels, origin top left.
+    // [main, no lock] Mouse positions in editor pixels, origin top left. A press, release or
+    // drag may reach the plug-in's edit gestures, which take its mutex.
     void OnMouseDown(int x, int y, IMouseModifiers* mod);
     void OnMouseUp(int x, int y, IMouseModifiers* mod);
     void OnMouseDrag(int x, int y, IMouseModifiers* mod);
@@ -91,7 +101,7 @@ public:
     bool DrawText(IText* style, const char* text, IRECT* rect);
 
 private:
-    IPlugBase* mPlug;
+    IEditorDelegate* mPlug;
     int mWidth, mHeight, mFPS;
     std::string mBundleID;
     std::vector<std::unique_ptr<IControl>> mControls;

@@ -2,7 +2,7 @@
 
 #include "framework/graphics/IGraphics.h"
 
-IKnobMultiControl::IKnobMultiControl(IPlugBase* plug, int x, int y, int paramIdx,
+IKnobMultiControl::IKnobMultiControl(IEditorDelegate* plug, int x, int y, int paramIdx,
                                      IBitmapStrip* bitmap, int direction, double gearing)
     : IControl(plug, IRECT(x, y, x + bitmap->W, y + bitmap->H / bitmap->N), paramIdx),
       mBitmap(*bitmap), mDirection(direction), mGearing(gearing) {}

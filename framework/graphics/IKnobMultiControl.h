@@ -7,7 +7,7 @@ class IKnobMultiControl : public IControl {
 public:
     enum EDirection { kVertical = 0, kHorizontal = 1 };
 
-    IKnobMultiControl(IPlugBase* plug, int x, int y, int paramIdx, IBitmapStrip* bitmap,
+    IKnobMultiControl(IEditorDelegate* plug, int x, int y, int paramIdx, IBitmapStrip* bitmap,
                       int direction = kVertical, double gearing = 4.0);
     ~IKnobMultiControl() override;
 

@@ -2,7 +2,7 @@
 
 #include "framework/graphics/IGraphics.h"
 
-ITextControl::ITextControl(IPlugBase* plug, const IRECT& rect, IText* style, const char* text)
+ITextControl::ITextControl(IEditorDelegate* plug, const IRECT& rect, IText* style, const char* text)
     : IControl(plug, rect), mText(*style), mStr(text ? text : "") {}
 
 ITextControl::~ITextControl() = default;

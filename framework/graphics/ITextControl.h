@@ -8,7 +8,7 @@
 class ITextControl : public IControl {
 public:
     // A null text draws nothing.
-    ITextControl(IPlugBase* plug, const IRECT& rect, IText* style, const char* text);
+    ITextControl(IEditorDelegate* plug, const IRECT& rect, IText* style, const char* text);
     ~ITextControl() override;
 
     bool Draw(IGraphics* graphics) override;

@@ -2,7 +2,7 @@
 
 #include "framework/graphics/IGraphics.h"
 
-IToggleButtonControl::IToggleButtonControl(IPlugBase* plug, int x, int y, int paramIdx,
+IToggleButtonControl::IToggleButtonControl(IEditorDelegate* plug, int x, int y, int paramIdx,
                                            IBitmapStrip* bitmap, bool clicksEnabled)
     : IBitmapControl(plug, x, y, paramIdx, bitmap), mClicksEnabled(clicksEnabled) {}
 

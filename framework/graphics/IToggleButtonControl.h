@@ -5,7 +5,7 @@
 // Two-state button: frame 2 of its strip when the value is 1.0, frame 1 otherwise.
 class IToggleButtonControl : public IBitmapControl {
 public:
-    IToggleButtonControl(IPlugBase* plug, int x, int y, int paramIdx, IBitmapStrip* bitmap,
+    IToggleButtonControl(IEditorDelegate* plug, int x, int y, int paramIdx, IBitmapStrip* bitmap,
                          bool clicksEnabled = true);
     ~IToggleButtonControl() override;
 

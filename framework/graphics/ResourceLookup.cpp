@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <utility>
 
 IResourceLookup::~IResourceLookup() = default;
 
@@ -28,15 +29,29 @@ bool isRegularFile(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-const BundleResourceLookup gBundleLookup;
+std::atomic<const char*> gOwnBundleId{""};
 std::atomic<const IResourceLookup*> gLookup{nullptr};
 
+// The own bundle under whatever identifier the plug-in has declared by the time of the lookup.
+class OwnBundleLookup : public IResourceLookup {
+public:
+    std::string FindResourcePath(const std::string& bundleId, const std::string& baseName,
+                                 const std::string& type) const override {
+        return BundleResourceLookup(gOwnBundleId.load()).FindResourcePath(bundleId, baseName, type);
+    }
+};
+
+const OwnBundleLookup gBundleLookup;
+
 } // namespace
+
+BundleResourceLookup::BundleResourceLookup(std::string ownBundleId)
+    : mOwnBundleId(std::move(ownBundleId)) {}
 
 std::string BundleResourceLookup::FindResourcePath(const std::string& bundleId,
                                                    const std::string& baseName,
                                                    const std::string& type) const {
-    if (bundleId.empty() || bundleId != kSorvelBundleId || baseName.empty())
+    if (bundleId.empty() || bundleId != mOwnBundleId || baseName.empty())
         return std::string();
     const std::string contents = parentFolder(parentFolder(ownModulePath()));
     if (contents.empty())
@@ -45,6 +60,10 @@ std::string BundleResourceLookup::FindResourcePath(const std::string& bundleId,
     if (!type.empty())
         path += "." + type;
     return isRegularFile(path) ? path : std::string();
+}
+
+void SetOwnBundleID(const char* id) {
+    gOwnBundleId.store(id ? id : "");
 }
 
 void SetResourceLookup(const IResourceLookup* lookup) {

@@ -116,6 +116,27 @@ void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue) {
     ApplyParameterChange(idx);
 }
 
+bool IPlugBase::ParamToNormalized(int idx, double plain, double* normalized) const {
+    const IParam* param = GetParam(idx);
+    if (!param)
+        return false;
+    *normalized = param->ToNormalized(plain);
+    return true;
+}
+
+bool IPlugBase::GetParamDisplayText(int idx, char* text, int size) const {
+    const IParam* param = GetParam(idx);
+    if (!param)
+        return false;
+    param->GetDisplayText(param->Value(), false, text, size, true);
+    return true;
+}
+
+const char* IPlugBase::GetParamUnitLabel(int idx) const {
+    const IParam* param = GetParam(idx);
+    return param ? param->GetUnitLabelForHost() : "";
+}
+
 void IPlugBase::BindGraphics(IGraphics* graphics) {
     // Owned from entry: a PrepDraw that throws frees the surface and its controls.
     std::unique_ptr<IGraphics> owned(graphics);

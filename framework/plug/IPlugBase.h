@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/IEditorDelegate.h"
 #include "framework/plug/IParam.h"
 #include "framework/plug/StateChunk.h"
 #include "framework/plug/WDL_Mutex.h"
@@ -24,8 +25,12 @@ struct IPreset {
 };
 
 // The plug-in base: parameters, presets, state, channels and bus labels, independent of the
-// host API. The adapter for an API derives from it and talks to the host.
-class IPlugBase {
+// host API. The adapter for an API derives from it and talks to the host; the editor reaches it
+// only as its IEditorDelegate.
+//
+// Threads in the comments: [main] is the host's main thread, [audio] its processing thread;
+// "mutex" is the plug-in mutex, which is recursive.
+class IPlugBase : public IEditorDelegate {
 public:
     struct InputChannelRecord {
         bool mConnected = false;
@@ -51,36 +56,59 @@ public:
     IPlugBase& operator=(const IPlugBase&) = delete;
 
     // Hooks for the plug-in class, in this order.
+    // [main, inside set-up; takes the mutex itself] after the sample rate and block size are
+    // stored.
     virtual void ResetProcessing();
+    // [main or audio, mutex held] The parameter's new plain value is stored: apply it.
     virtual void ApplyParameterChange(int paramIdx);
+    // [audio, mutex held] One block, not bypassed, in 64-bit samples.
     virtual void ProcessAudioBlock(double** inputs, double** outputs, int nFrames);
-    // The host's 32-bit buffers, null for a disconnected channel. By default they are widened
-    // into the scratch arrays, given to ProcessAudioBlock and rounded back; a plug-in that
-    // can work on floats directly overrides it and saves two passes over memory.
+    // [audio, mutex held] The host's 32-bit buffers, null for a disconnected channel. By default
+    // they are widened into the scratch arrays, given to ProcessAudioBlock and rounded back; a
+    // plug-in that can work on floats directly overrides it and saves two passes over memory.
     virtual void ProcessAudioBlock32(float** inputs, float** outputs, int nFrames);
 
+    // [main or audio, mutex held] The parameter block of the saved state and of the presets.
     virtual bool WriteStateChunk(StateChunk* chunk) { return SerializeParams(chunk); }
     virtual int ReadStateChunk(const StateChunk* chunk, int startPos) {
         return UnserializeParams(chunk, startPos);
     }
+    // [main or audio, under the caller's lock: the mutex in processing and state loads, none in
+    // initialize] Every parameter's value to the editor's controls.
     virtual void PushAllParamsToEditor();
+    // [as PushAllParamsToEditor] A preset was loaded.
     virtual void OnPresetChanged() {}
+    // [main, inside initialize, no lock] The host's name is known.
     virtual void HandleHostKnown() {}
+    // [main; takes the mutex itself] The component is activated or deactivated.
     virtual void HandleActivation(bool active);
+    // [main, no lock] An editor view was attached to or removed from the host's window.
     virtual void OnEditorOpened() {}
     virtual void OnEditorClosed() {}
+    // [main, no lock] The host has given the view the size the plug-in asked for.
     virtual void HandleEditorResized() {}
-    // Takes ownership of graphics on entry, also when it throws.
+    // [main, during construction; takes the mutex itself] Takes ownership of graphics on
+    // entry, also when it throws.
     virtual void BindGraphics(IGraphics* graphics);
 
     // Edit gestures towards the host; the API adapter forwards them.
+    // [main, mutex held by SetParameterFromGUI]
     virtual void InformHostOfParamChange(int idx, double normalizedValue) = 0;
-    virtual void BeginInformHostOfParamChange(int idx) = 0;
-    virtual void EndInformHostOfParamChange(int idx) = 0;
-    virtual void PopupHostContextMenu(int idx, int x, int y) = 0;
+    // [main, no lock] From the editor's mouse handling.
+    void BeginInformHostOfParamChange(int idx) override = 0;
+    void EndInformHostOfParamChange(int idx) override = 0;
+    void PopupHostContextMenu(int idx, int x, int y) override = 0;
 
-    // An editor control changed a parameter.
-    void SetParameterFromGUI(int idx, double normalizedValue);
+    // IEditorDelegate, for the editor's controls: [main] unless said.
+    // Takes the mutex around storing the value, informing the host and applying it.
+    void SetParameterFromGUI(int idx, double normalizedValue) override;
+    // The VST3 rule: there the host owns the parameters' context menus.
+    bool RightPressOpensHostMenu() const override { return mAPI == kAPIVST3; }
+    // [any thread] Reads only the parameter's fixed range.
+    bool ParamToNormalized(int idx, double plain, double* normalized) const override;
+    // The value text with display texts used, as the caption shows it.
+    bool GetParamDisplayText(int idx, char* text, int size) const override;
+    const char* GetParamUnitLabel(int idx) const override;
 
     // Identity.
     const char* GetEffectName() const { return mEffectName.c_str(); }

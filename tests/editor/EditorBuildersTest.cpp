@@ -4,6 +4,7 @@
 #include "framework/graphics/ICaptionControl.h"
 #include "framework/graphics/IKnobMultiControl.h"
 #include "framework/graphics/IToggleButtonControl.h"
+#include "plugin/ProductIdentity.h"
 #include "tests/editor/EditorTestSupport.h"
 
 using namespace editor_test;
@@ -14,7 +15,7 @@ struct Surface {
     Surface() {
         InstallTestImages();
         gfx = new TestGraphics(&plug, kEditorW, kEditorH, 0);
-        gfx->SetBundleID(kSorvelBundleId);
+        gfx->SetBundleID(sorvel::kBundleId);
         knob = gfx->LoadBitmap(102, "knob-gain.png", 180, false);
         toggle = gfx->LoadBitmap(kToggleId, "toggle.png", 2, false);
     }

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "editor/CaptionTextStyle.h"
-#include "editor/EditorGraphics.h"
 #include "framework/graphics/ICaptionControl.h"
 #include "framework/graphics/IKnobMultiControl.h"
+#include "plugin/EditorGraphics.h"
+#include "plugin/ProductIdentity.h"
 #include "tests/editor/EditorTestSupport.h"
 
 using namespace editor_test;
@@ -146,7 +147,7 @@ TEST(EditorLayout, MissingImagesGiveControlsWithoutArea) {
     InstallTestImages();
     FakePlug plug;
     auto* gfx = new TestGraphics(&plug, kEditorW, kEditorH, 0);
-    gfx->SetBundleID(kSorvelBundleId);
+    gfx->SetBundleID(sorvel::kBundleId);
     gfx->InsertBackgroundImage(301, "resources/img/absent.png");
     IBitmapStrip knob = gfx->LoadBitmap(302, "resources/img/absent-knob.png", 180, false);
     EXPECT_EQ(knob.mData, nullptr);
@@ -205,7 +206,7 @@ TEST(EditorFrames, SingleFrameBitmapControlIgnoresItsValue) {
     InstallTestImages();
     FakePlug plug;
     auto* gfx = new TestGraphics(&plug, kEditorW, kEditorH, 0);
-    gfx->SetBundleID(kSorvelBundleId);
+    gfx->SetBundleID(sorvel::kBundleId);
     IBitmapStrip toggle = gfx->LoadBitmap(kToggleId, "toggle.png", 1, false);
     ASSERT_EQ(toggle.H, 2 * kToggleFrameH);
     auto* c = new IBitmapControl(&plug, 0, 0, 0, &toggle, IChannelBlend::kBlendClobber);

@@ -19,6 +19,7 @@
 #include "framework/graphics/ResourceLookup.h"
 #include "framework/plug/IPlugBase.h"
 #include "framework/view/x11/IGraphicsX11.h"
+#include "plugin/ProductIdentity.h"
 
 namespace editor_test {
 
@@ -229,7 +230,7 @@ inline Argb PixelAt(const LICE_IBitmap* bm, int x, int y) {
 // the resource lookup in force finds.
 inline TestGraphics* BuildEditor(FakePlug* plug) {
     auto* gfx = new TestGraphics(plug, kEditorW, kEditorH, 0);
-    gfx->SetBundleID(kSorvelBundleId);
+    gfx->SetBundleID(sorvel::kBundleId);
     gfx->InsertBackgroundImage(101, "resources/img/background.png");
     IBitmapStrip knob = gfx->LoadBitmap(102, "resources/img/knob-gain.png", 180, false);
     AttachKnobWithValueCaption(plug, gfx, &knob, kKnobX, kKnobY, 0, "Gain", nullptr, 0);

@@ -5,6 +5,7 @@
 #include "dsp/LevelFunctions.h"
 #include "editor/VuMeterControl.h"
 #include "framework/graphics/ITextControl.h"
+#include "plugin/ProductIdentity.h"
 #include "tests/editor/EditorTestSupport.h"
 
 using namespace editor_test;
@@ -21,7 +22,7 @@ struct Meter {
         plug.GetParam(3)->InitContinuous("Level60", "dB", "", 0.0, -60.0, 0.0, 0.1, 1.0);
         InstallTestImages();
         gfx = new TestGraphics(&plug, kEditorW, kEditorH, 0);
-        gfx->SetBundleID(kSorvelBundleId);
+        gfx->SetBundleID(sorvel::kBundleId);
         strip = gfx->LoadBitmap(kMeterId, "meter.png", kMeterFrames, false);
     }
     ~Meter() {

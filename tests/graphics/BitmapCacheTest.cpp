@@ -152,12 +152,15 @@ TEST_F(GraphicsBitmapCacheTest, FileNameRules) {
     }
 }
 
+// The identifier the probe module's bundle answers to.
+constexpr char kOwnBundleId[] = "com.Tessivane.vst3.Sorvel";
+
 TEST(GraphicsResourceLookupTest, OwnBundleAnswersOnlyItsIdentifier) {
-    const BundleResourceLookup own;
+    const BundleResourceLookup own(kOwnBundleId);
     EXPECT_EQ(own.FindResourcePath("", "knob-gain", "png"), "");
     EXPECT_EQ(own.FindResourcePath("com.Tessivane.vst3.Other", "knob-gain", "png"), "");
     EXPECT_EQ(own.FindResourcePath("com.tessivane.vst3.sorvel", "knob-gain", "png"), "");
-    EXPECT_EQ(own.FindResourcePath(kSorvelBundleId, "no-such-image-here", "png"), "");
+    EXPECT_EQ(own.FindResourcePath(kOwnBundleId, "no-such-image-here", "png"), "");
 }
 
 // The probe module lies at <bundle>/Contents/x86_64-linux/Sorvel.so.
@@ -176,12 +179,12 @@ TEST(GraphicsResourceLookupTest, OwnBundleFindsFilesBesideTheModule) {
     ASSERT_TRUE(WriteSolidPng(image, 1, 1));
 
     char path[4096];
-    EXPECT_GT(find(kSorvelBundleId, "probe-image", path, sizeof(path)), 0);
+    EXPECT_GT(find(kOwnBundleId, "probe-image", path, sizeof(path)), 0);
     EXPECT_EQ(std::filesystem::canonical(path), std::filesystem::canonical(image));
     EXPECT_EQ(find("com.Tessivane.vst3.Other", "probe-image", path, sizeof(path)), 0);
-    EXPECT_EQ(find(kSorvelBundleId, "probe", path, sizeof(path)), 0);
+    EXPECT_EQ(find(kOwnBundleId, "probe", path, sizeof(path)), 0);
 
     std::filesystem::remove(image);
-    EXPECT_EQ(find(kSorvelBundleId, "probe-image", path, sizeof(path)), 0);
+    EXPECT_EQ(find(kOwnBundleId, "probe-image", path, sizeof(path)), 0);
     dlclose(probe);
 }

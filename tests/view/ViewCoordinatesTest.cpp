@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "framework/view/ViewCoordinates.h"
+#include "framework/graphics/ViewCoordinates.h"
 #include "framework/view/x11/X11Coordinates.h"
 
 namespace {

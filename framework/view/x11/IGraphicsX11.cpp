@@ -64,7 +64,7 @@ public:
 
 } // namespace sorvel_x11
 
-IGraphicsX11::IGraphicsX11(IPlugBase* plug, int width, int height, int fps)
+IGraphicsX11::IGraphicsX11(IEditorDelegate* plug, int width, int height, int fps)
     : IGraphics(plug, width, height, fps) {}
 
 IGraphicsX11::~IGraphicsX11() {

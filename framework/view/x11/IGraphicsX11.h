@@ -21,7 +21,7 @@ class RunLoopEvents;
 // and X events run on the host's run loop. No thread of its own.
 class IGraphicsX11 : public IGraphics {
 public:
-    IGraphicsX11(IPlugBase* plug, int width, int height, int fps = 0);
+    IGraphicsX11(IEditorDelegate* plug, int width, int height, int fps = 0);
     ~IGraphicsX11() override;
 
     // parent is an X11EmbedParent; null, or one without a window, opens nothing.
@@ -30,9 +30,9 @@ public:
     bool PresentBackBuffer(IRECT* area) override;
     LICE_IBitmap* LoadPlatformBitmap(int bitmapId, const char* fileName) override;
 
+    unsigned OpenViewNumber() const override { return mView ? mOpenings : 0; }
+
     IGraphicsX11Window* GetOpenView() const { return mView.get(); }
-    // Counts the views opened so far, so a caller can tell its own from a later one.
-    unsigned OpeningNumber() const { return mOpenings; }
 
     // Called through the handlers registered with the host's run loop.
     void OnRunLoopTimer();

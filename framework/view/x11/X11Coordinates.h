@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/view/ViewCoordinates.h"
+#include "framework/graphics/ViewCoordinates.h"
 
 // X11 counts from the top left; the view coordinates count from the bottom left of a window of
 // the given height. The same flip takes a rectangle either way.

@@ -1,12 +1,11 @@
-#include "framework/view/IPlugVST3View.h"
+#include "framework/vst3/IPlugVST3View.h"
 
 #include <cstdint>
 #include <cstring>
 
 #include "framework/graphics/IGraphics.h"
-#include "framework/plug/IPlugVST3.h"
-#include "framework/view/x11/IGraphicsX11.h"
 #include "framework/view/x11/X11EmbedParent.h"
+#include "framework/vst3/IPlugVST3.h"
 #include "pluginterfaces/base/smartpointer.h"
 
 using namespace Steinberg;
@@ -50,8 +49,7 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
         embed.window = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parent));
         embed.runLoop = runLoop;
         if (graphics->OpenEditorView(&embed))
-            if (auto* x11 = dynamic_cast<IGraphicsX11*>(graphics))
-                mOpening = x11->OpeningNumber();
+            mOpening = graphics->OpenViewNumber();
     }
     mPlug->OnEditorOpened();
     CPluginView::attached(parent, type);
@@ -61,10 +59,7 @@ tresult PLUGIN_API IPlugVST3View::attached(void* parent, FIDString type) {
 // Attaching another view of the same plug-in closes this view's window; removing this one
 // afterwards must not close the other's.
 bool IPlugVST3View::ShowsOpenEditor() const {
-    auto* x11 = dynamic_cast<IGraphicsX11*>(mPlug->GetGUI());
-    if (!x11)
-        return true;
-    return mOpening != 0 && x11->GetOpenView() && x11->OpeningNumber() == mOpening;
+    return mOpening != 0 && mPlug->GetGUI()->OpenViewNumber() == mOpening;
 }
 
 tresult PLUGIN_API IPlugVST3View::removed() {

@@ -1,4 +1,4 @@
-#include "framework/plug/IPlugVST3.h"
+#include "framework/vst3/IPlugVST3.h"
 
 #include <algorithm>
 #include <bitset>
@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "framework/graphics/IGraphics.h"
-#include "framework/plug/IPlugParameter.h"
-#include "framework/view/IPlugVST3View.h"
+#include "framework/vst3/IPlugParameter.h"
+#include "framework/vst3/IPlugVST3View.h"
 #include "pluginterfaces/base/ustring.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "pluginterfaces/vst/ivsthostapplication.h"

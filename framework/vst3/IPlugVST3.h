@@ -15,9 +15,7 @@
 // and turns those calls into IPlugBase's parameters, presets, state and block rendering.
 class IPlugVST3 : public IPlugBase, public sorvel::vst::SingleComponentEffect {
 public:
-    using tresult = Steinberg::tresult;
-    using int32 = Steinberg::int32;
-    using uint32 = Steinberg::uint32;
+    // tresult, int32 and the other SDK names come with SingleComponentEffect.
     using ParamID = Steinberg::Vst::ParamID;
     using ParamValue = Steinberg::Vst::ParamValue;
     using String128 = Steinberg::Vst::String128;

@@ -1,4 +1,4 @@
-#include "framework/plug/IPlugParameter.h"
+#include "framework/vst3/IPlugParameter.h"
 
 #include <cmath>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "framework/view/ViewCoordinates.h"
+#include "framework/graphics/ViewCoordinates.h"
 
 #include <cmath>
 
