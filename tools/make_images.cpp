@@ -14,6 +14,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 
 int main(int argc, char** argv) {
     if (argc > 2) {
@@ -26,7 +27,13 @@ int main(int argc, char** argv) {
         art::Fonts fonts;
         const auto write = [&](const char* name, const art::Canvas& c, bool alpha) {
             const std::string path = (out / name).string();
-            art::writePng(path, c.width(), c.height(), alpha ? 4 : 3, c.toBytes(alpha));
+            const std::vector<uint8_t> bytes = c.toBytes(alpha);
+            const pngfile::Pixels pixels{c.width(), c.height(),
+                                         alpha ? pngfile::Layout::kRgba : pngfile::Layout::kRgb,
+                                         bytes.data()};
+            std::string error;
+            if (!pngfile::Write(path, pixels, pngfile::Compression::kSmallest, &error))
+                throw std::runtime_error(error);
             std::cout << path << "  " << c.width() << " x " << c.height() << "\n";
         };
         write("background.png", art::makeBackground(fonts), false);

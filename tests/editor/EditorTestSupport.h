@@ -1,17 +1,16 @@
 #pragma once
 
-#include <png.h>
 #include <sys/stat.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PngFile.h"
 #include "editor/ControlBuilders.h"
 #include "framework/graphics/IBitmapControl.h"
 #include "framework/graphics/IGraphics.h"
@@ -144,33 +143,14 @@ inline Argb ShadowPixel(int x, int y) {
 // ARGB rows of an image whose frames are stacked.
 inline bool WriteArgbPng(const std::string& path, int w, int h, Argb (*pixel)(int, int, int),
                          int frameH) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    std::vector<png_byte> row(static_cast<size_t>(w) * 4);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < h; ++y) {
+    std::vector<uint8_t> argb(static_cast<size_t>(w) * h * 4);
+    for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const Argb p = pixel(y / frameH + 1, x, y % frameH);
-            for (int c = 0; c < 4; ++c)
-                row[static_cast<size_t>(x) * 4 + static_cast<size_t>(c)] =
-                    static_cast<png_byte>(p[static_cast<size_t>((c + 1) % 4)]);
+            for (size_t c = 0; c < 4; ++c)
+                argb[(static_cast<size_t>(y) * w + x) * 4 + c] = static_cast<uint8_t>(p[c]);
         }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    return pngfile::Write(path, {w, h, pngfile::Layout::kArgb, argb.data()});
 }
 
 // Resolves every resource name in one folder, for any non-empty bundle identifier.

@@ -4,7 +4,7 @@
 #include "framework/graphics/ResourceLookup.h"
 
 #include "GraphicsTestSupport.h"
-#include "PngWriter.h"
+#include "PngSamples.h"
 
 #include <gtest/gtest.h>
 

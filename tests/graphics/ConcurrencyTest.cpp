@@ -4,7 +4,7 @@
 #include "framework/graphics/Text.h"
 
 #include "GraphicsTestSupport.h"
-#include "PngWriter.h"
+#include "PngSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "framework/graphics/LICE.h"
 
 #include "GraphicsTestSupport.h"
-#include "PngWriter.h"
+#include "PngSamples.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // Writes a PNG of the editor as a host shows it: the bundle loaded, its view opened in a window
 // of a private X server, the picture read back from the server.
-#include <png.h>
-
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "PngFile.h"
 #include "TestHost.h"
 #include "ViewDisplay.h"
 #include "ViewRunLoop.h"
@@ -17,34 +17,12 @@ using namespace Steinberg;
 namespace {
 
 bool WritePng(const std::string& path, const testhost::RgbImage& image) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info || setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(f);
-        return false;
-    }
-    png_init_io(png, f);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width),
-                 static_cast<png_uint_32>(image.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(static_cast<size_t>(image.width) * 3);
-    for (int y = 0; y < image.height; ++y) {
-        for (int x = 0; x < image.width; ++x) {
-            const uint32_t p = image.At(x, y);
-            row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
-            row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
-            row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
-        }
-        png_write_row(png, row.data());
-    }
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return std::fclose(f) == 0;
+    std::vector<uint8_t> rgb;
+    rgb.reserve(image.pixels.size() * 3);
+    for (const uint32_t p : image.pixels)
+        rgb.insert(rgb.end(), {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
+                               static_cast<uint8_t>(p)});
+    return pngfile::Write(path, {image.width, image.height, pngfile::Layout::kRgb, rgb.data()});
 }
 
 } // namespace
