@@ -30,14 +30,11 @@ const testhost::Module& TheModule() {
 // An instance set up for one sample size, with its smoother settled at 0 dB: 40000 frames take
 // it to the value where a step no longer changes it.
 struct Rig {
-    testhost::Instance inst;
-    explicit Rig(int32 size) {
-        inst = testhost::CreateProcessingInstance(TheModule(), size, kMaxBlock);
+    testhost::ScopedInstance inst;
+    explicit Rig(int32 size)
+        : inst(testhost::CreateProcessingInstance(TheModule(), size, kMaxBlock),
+               testhost::Teardown::kDeactivateAndTerminate) {
         testhost::RunConstant(inst, size, 40000, kMaxBlock);
-    }
-    ~Rig() {
-        inst.component->setActive(false);
-        inst.component->terminate();
     }
 };
 

@@ -26,8 +26,8 @@ long ResidentKiB() {
 
 int main() {
     testhost::Module module;
-    std::vector<testhost::Instance> instances;
-    instances.push_back(testhost::CreateInitializedInstance(module));
+    std::vector<testhost::ScopedInstance> instances;
+    instances.emplace_back(testhost::CreateInitializedInstance(module));
     if (!instances.back()) {
         std::fprintf(stderr, "the warm-up instance could not be created\n");
         return 1;
@@ -38,7 +38,7 @@ int main() {
         instances.reserve(instances.size() + static_cast<size_t>(count));
         const long before = ResidentKiB();
         for (int i = 0; i < count; ++i) {
-            instances.push_back(testhost::CreateInitializedInstance(module));
+            instances.emplace_back(testhost::CreateInitializedInstance(module));
             if (!instances.back()) {
                 std::fprintf(stderr, "instance %zu could not be created\n", instances.size());
                 return 1;
@@ -55,8 +55,6 @@ int main() {
                     perInstance, kGoalKiB, ok ? "met" : "missed");
     }
 
-    for (testhost::Instance& inst : instances)
-        inst.component->terminate();
     instances.clear();
     return 0;
 }

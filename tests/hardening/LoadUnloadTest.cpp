@@ -225,7 +225,7 @@ TEST(LoadUnload, TwoCopiesUnderDifferentPathsShareNoState) {
     EXPECT_EQ(std::memcmp(moduleA->ClassId(), moduleB->ClassId(), sizeof(TUID)), 0);
 
     testhost::Instance a = testhost::CreateInitializedInstance(*moduleA);
-    testhost::Instance b = testhost::CreateInitializedInstance(*moduleB);
+    testhost::ScopedInstance b(testhost::CreateInitializedInstance(*moduleB));
     ASSERT_TRUE(a);
     ASSERT_TRUE(b);
     const std::vector<uint8_t> fresh = SavedState(b);
@@ -247,11 +247,9 @@ TEST(LoadUnload, TwoCopiesUnderDifferentPathsShareNoState) {
     moduleA.reset();
     EXPECT_FALSE(IsLoaded(copyA.ModulePath()));
     EXPECT_EQ(SavedState(b), testhost::Concat({testhost::DoubleLE(-7.5), testhost::Int32LE(1)}));
-    testhost::Instance b2 = testhost::CreateInitializedInstance(*moduleB);
+    testhost::ScopedInstance b2(testhost::CreateInitializedInstance(*moduleB));
     ASSERT_TRUE(b2);
     EXPECT_EQ(SavedState(b2), fresh);
-    b2.component->terminate();
-    b.component->terminate();
 }
 
 } // namespace

@@ -64,6 +64,30 @@ IPtr<IPluginFactory3> Module::Factory3() const {
     return Query<IPluginFactory3>(mFactory);
 }
 
+ScopedInstance& ScopedInstance::operator=(ScopedInstance&& other) noexcept {
+    if (this != &other) {
+        Reset();
+        mTeardown = other.mTeardown;
+        static_cast<Instance&>(*this) = other.Take();
+    }
+    return *this;
+}
+
+void ScopedInstance::Reset() {
+    if (component) {
+        if (mTeardown == Teardown::kDeactivateAndTerminate)
+            component->setActive(false);
+        component->terminate();
+    }
+    static_cast<Instance&>(*this) = Instance();
+}
+
+Instance ScopedInstance::Take() {
+    Instance taken = *this;
+    static_cast<Instance&>(*this) = Instance();
+    return taken;
+}
+
 Instance CreateInstance(const Module& module) {
     Instance inst;
     Vst::IComponent* component = nullptr;

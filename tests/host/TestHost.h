@@ -56,6 +56,34 @@ struct Instance {
     explicit operator bool() const { return component; }
 };
 
+// What a ScopedInstance does to its instance when it goes: terminate, deactivating it first
+// for kDeactivateAndTerminate.
+enum class Teardown { kTerminate, kDeactivateAndTerminate };
+
+// An instance that is torn down as a host lets it go, when the holder goes or is reset; an
+// empty one does nothing. Moving hands the teardown over.
+class ScopedInstance : public Instance {
+public:
+    ScopedInstance() = default;
+    explicit ScopedInstance(Instance inst, Teardown teardown = Teardown::kTerminate)
+        : Instance(inst), mTeardown(teardown) {}
+    ScopedInstance(ScopedInstance&& other) noexcept
+        : Instance(other.Take()), mTeardown(other.mTeardown) {}
+    ScopedInstance& operator=(ScopedInstance&& other) noexcept;
+    ScopedInstance(const ScopedInstance&) = delete;
+    ScopedInstance& operator=(const ScopedInstance&) = delete;
+    ~ScopedInstance() { Reset(); }
+
+    // Tears the instance down now and lets go of it.
+    void Reset();
+
+private:
+    // The interfaces, with this holder left empty so it tears nothing down.
+    Instance Take();
+
+    Teardown mTeardown = Teardown::kTerminate;
+};
+
 // Creates an instance (not initialised).
 Instance CreateInstance(const Module& module);
 // Creates an instance and initialises it with a host context of the test host.

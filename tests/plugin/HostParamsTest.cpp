@@ -220,7 +220,7 @@ TEST(HostParamsContext, SecondInitializeIsRefusedWhateverTheContexts) {
     };
     for (const auto& [first, second] : cases) {
         SCOPED_TRACE(std::string(first ? "host" : "null") + "/" + (second ? "host" : "null"));
-        testhost::Instance inst = testhost::CreateInstance(TheModule());
+        testhost::ScopedInstance inst(testhost::CreateInstance(TheModule()));
         ASSERT_TRUE(inst);
         ASSERT_EQ(inst.component->initialize(first), kResultOk);
         inst.controller->setParamNormalized(kGainId, 0.9);
@@ -232,17 +232,15 @@ TEST(HostParamsContext, SecondInitializeIsRefusedWhateverTheContexts) {
         ASSERT_EQ(inst.component->terminate(), kResultOk);
         EXPECT_EQ(inst.component->initialize(second), kResultOk);
         expectOneSetOfLists(inst);
-        inst.component->terminate();
     }
 }
 
 TEST(HostParamsContext, InitializesWithoutAHostApplication) {
-    testhost::Instance inst = testhost::CreateInstance(TheModule());
+    testhost::ScopedInstance inst(testhost::CreateInstance(TheModule()));
     ASSERT_TRUE(inst);
     EXPECT_EQ(inst.component->initialize(nullptr), kResultOk);
     EXPECT_EQ(inst.controller->getParameterCount(), 3);
     EXPECT_EQ(inst.component->getBusCount(kAudio, kOutput), 1);
-    inst.component->terminate();
 }
 
 TEST(HostParamsInterfaces, OneObjectAnswersEveryInterface) {

@@ -29,15 +29,14 @@ inline const testhost::Module& TheModule() {
 class InstanceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        inst = testhost::CreateInitializedInstance(TheModule());
+        inst = testhost::ScopedInstance(testhost::CreateInitializedInstance(TheModule()));
         ASSERT_TRUE(inst);
     }
-    void TearDown() override {
-        if (inst)
-            inst.component->terminate();
-    }
+    // Here, not in the destructor: a derived fixture's handler, which the controller holds,
+    // goes before this class's members.
+    void TearDown() override { inst.Reset(); }
 
-    testhost::Instance inst;
+    testhost::ScopedInstance inst;
 };
 
 inline std::string Narrow(const TChar* text) {

@@ -14,7 +14,8 @@ TEST(ProcessAllocations, NoBlockAllocates) {
 
     for (int32 size : {kSample32, kSample64}) {
         SCOPED_TRACE(SizeName(size));
-        testhost::Instance inst = testhost::CreateProcessingInstance(TheModule(), size, 512);
+        testhost::ScopedInstance inst(testhost::CreateProcessingInstance(TheModule(), size, 512),
+                                      testhost::Teardown::kDeactivateAndTerminate);
         ASSERT_TRUE(inst);
 
         // Every kind of block, built before counting starts.
@@ -49,8 +50,6 @@ TEST(ProcessAllocations, NoBlockAllocates) {
             allocations = scope.Allocations();
         }
         EXPECT_EQ(allocations, 0u);
-        inst.component->setActive(false);
-        inst.component->terminate();
     }
 }
 

@@ -13,7 +13,8 @@ namespace {
 // in any build, every value read back is one that was written, never a torn mix.
 TEST(ProcessConcurrency, ControllerCallsDuringProcessing) {
     for (int32 size : {kSample32, kSample64}) {
-        testhost::Instance inst = testhost::CreateProcessingInstance(TheModule(), size, 256);
+        testhost::ScopedInstance inst(testhost::CreateProcessingInstance(TheModule(), size, 256),
+                                      testhost::Teardown::kDeactivateAndTerminate);
         ASSERT_TRUE(inst);
         std::atomic<bool> stop{false};
         std::atomic<int> blocks{0};
@@ -49,8 +50,6 @@ TEST(ProcessConcurrency, ControllerCallsDuringProcessing) {
         audio.join();
         EXPECT_TRUE(allKnown);
         EXPECT_GT(blocksDuring, 1);
-        inst.component->setActive(false);
-        inst.component->terminate();
     }
 }
 

@@ -20,14 +20,9 @@ class ProcessFaults : public ::testing::TestWithParam<int32> {
 protected:
     void SetUp() override {
         size = GetParam();
-        inst = testhost::CreateProcessingInstance(TheModule(), size, 256);
+        inst = testhost::ScopedInstance(testhost::CreateProcessingInstance(TheModule(), size, 256),
+                                        testhost::Teardown::kDeactivateAndTerminate);
         ASSERT_TRUE(inst);
-    }
-    void TearDown() override {
-        if (inst) {
-            inst.component->setActive(false);
-            inst.component->terminate();
-        }
     }
 
     void Point(ParamID id, double v) {
@@ -37,7 +32,7 @@ protected:
     }
 
     int32 size = kSample64;
-    testhost::Instance inst;
+    testhost::ScopedInstance inst;
 };
 
 TEST_P(ProcessFaults, NaNPointsChangeNothing) {
@@ -90,7 +85,8 @@ TEST_P(ProcessFaults, HostValuesOutsideTheRange) {
 }
 
 TEST_P(ProcessFaults, BlocksLongerThanTheSetUpGiveTheSameSamples) {
-    testhost::Instance big = testhost::CreateProcessingInstance(TheModule(), size, 4096);
+    testhost::ScopedInstance big(testhost::CreateProcessingInstance(TheModule(), size, 4096),
+                                 testhost::Teardown::kDeactivateAndTerminate);
     ASSERT_TRUE(big);
     for (int frames : {1000, 257, 256, 3000}) {
         AudioBlock a(size, frames), b(size, frames);
@@ -113,8 +109,6 @@ TEST_P(ProcessFaults, BlocksLongerThanTheSetUpGiveTheSameSamples) {
     for (int ch = 0; ch < 2; ++ch)
         for (int i = 0; i < 1000; ++i)
             ASSERT_EQ(a.Out(ch, i), a.In(ch, i));
-    big.component->setActive(false);
-    big.component->terminate();
 }
 
 TEST_P(ProcessFaults, SidesTheBlockDoesNotCarryAreDisconnected) {
@@ -189,7 +183,8 @@ TEST_P(ProcessFaults, OutputsWithoutInputGetSilence) {
 }
 
 TEST_P(ProcessFaults, BlocksBeforeAnySetUpAreSilent) {
-    testhost::Instance fresh = testhost::CreateInitializedInstance(TheModule());
+    testhost::ScopedInstance fresh(testhost::CreateInitializedInstance(TheModule()),
+                                   testhost::Teardown::kDeactivateAndTerminate);
     ASSERT_TRUE(fresh);
     testhost::ActivateMainBuses(fresh);
     fresh.component->setActive(true);
@@ -217,8 +212,6 @@ TEST_P(ProcessFaults, BlocksBeforeAnySetUpAreSilent) {
     GainModel model;
     model.Tick();
     EXPECT_EQ(out[0], GainModel::Sample(size, 1.0, model.current));
-    fresh.component->setActive(false);
-    fresh.component->terminate();
 }
 
 TEST_P(ProcessFaults, RejectedSetUpsStoreNothing) {
@@ -247,10 +240,11 @@ INSTANTIATE_TEST_SUITE_P(BothSizes, ProcessFaults, ::testing::Values(kSample32, 
 // A bypassed 32-bit block is the host's floats copied, whatever their bits: a signalling NaN
 // that went through double and back would come out quieted.
 TEST(ProcessBypass32, CopiesEveryBitPattern) {
-    testhost::Instance inst = testhost::CreateProcessingInstance(TheModule(), kSample32, 64);
+    testhost::ScopedInstance inst(testhost::CreateProcessingInstance(TheModule(), kSample32, 64),
+                                  testhost::Teardown::kDeactivateAndTerminate);
     ASSERT_TRUE(inst);
-    const uint32_t patterns[] = {0x7f800001u, 0xffbfffffu, 0x7fc00000u, 0x80000000u,
-                                 0x00000001u, 0x7f7fffffu};
+    const uint32_t patterns[] = {0x7f800001u, 0xffbfffffu, 0x7fc00000u,
+                                 0x80000000u, 0x00000001u, 0x7f7fffffu};
     AudioBlock block(kSample32, 64);
     block.changes.Add(kBypassId, {1.0});
     for (int ch = 0; ch < 2; ++ch)
@@ -259,12 +253,10 @@ TEST(ProcessBypass32, CopiesEveryBitPattern) {
     ASSERT_EQ(inst.processor->process(block.Data()), kResultOk);
     for (int ch = 0; ch < 2; ++ch)
         EXPECT_EQ(std::memcmp(block.In32(ch), block.Out32(ch), 64 * sizeof(float)), 0) << ch;
-    inst.component->setActive(false);
-    inst.component->terminate();
 }
 
 TEST(StateFaults, NaNGainIsRefused) {
-    testhost::Instance inst = testhost::CreateInitializedInstance(TheModule());
+    testhost::ScopedInstance inst(testhost::CreateInitializedInstance(TheModule()));
     ASSERT_TRUE(inst);
     testhost::TestStream good(testhost::Concat({testhost::DoubleLE(6.0), testhost::Int32LE(1)}));
     ASSERT_EQ(inst.controller->setState(&good), kResultOk);
@@ -274,11 +266,10 @@ TEST(StateFaults, NaNGainIsRefused) {
     EXPECT_EQ(inst.controller->setState(&bad), kResultFalse);
     EXPECT_EQ(GainNormalized(inst), 0.75);
     EXPECT_TRUE(Bypassed(inst));
-    inst.component->terminate();
 }
 
 TEST(HostPointerFaults, NullPointersAreInvalidArguments) {
-    testhost::Instance inst = testhost::CreateInitializedInstance(TheModule());
+    testhost::ScopedInstance inst(testhost::CreateInitializedInstance(TheModule()));
     ASSERT_TRUE(inst);
     EXPECT_EQ(inst.controller->getState(nullptr), kInvalidArgument);
     EXPECT_EQ(inst.controller->setState(nullptr), kInvalidArgument);
@@ -295,7 +286,6 @@ TEST(HostPointerFaults, NullPointersAreInvalidArguments) {
     EXPECT_EQ(inst.controller->getParamValueByString(kGainId, nullptr, v), kInvalidArgument);
     EXPECT_EQ(v, 0.25);
     EXPECT_EQ(inst.units->getProgramName(kPresetId, 0, nullptr), kInvalidArgument);
-    inst.component->terminate();
 }
 
 } // namespace

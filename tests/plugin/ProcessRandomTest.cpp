@@ -24,7 +24,8 @@ TEST(ProcessRandomized, MatchesThePlainModelBitForBit) {
         return chance(0.2) ? special[pick(0, 4)] : uniform(0.0, 1.0);
     };
 
-    testhost::Instance inst = testhost::CreateInitializedInstance(TheModule());
+    testhost::ScopedInstance inst(testhost::CreateInitializedInstance(TheModule()),
+                                  testhost::Teardown::kDeactivateAndTerminate);
     ASSERT_TRUE(inst);
     testhost::ActivateMainBuses(inst);
     GainModel model;
@@ -84,8 +85,6 @@ TEST(ProcessRandomized, MatchesThePlainModelBitForBit) {
     }
     EXPECT_GT(blocks, 4000);
     EXPECT_GT(frames, 1000000);
-    inst.component->setActive(false);
-    inst.component->terminate();
 }
 
 } // namespace

@@ -26,14 +26,9 @@ class Process : public ::testing::TestWithParam<int32> {
 protected:
     void SetUp() override {
         size = GetParam();
-        inst = testhost::CreateProcessingInstance(TheModule(), size, kMax);
+        inst = testhost::ScopedInstance(testhost::CreateProcessingInstance(TheModule(), size, kMax),
+                                        testhost::Teardown::kDeactivateAndTerminate);
         ASSERT_TRUE(inst);
-    }
-    void TearDown() override {
-        if (inst) {
-            inst.component->setActive(false);
-            inst.component->terminate();
-        }
     }
 
     // Processes the block and checks every output sample against the model, which it advances.
@@ -66,7 +61,7 @@ protected:
     }
 
     int32 size = kSample64;
-    testhost::Instance inst;
+    testhost::ScopedInstance inst;
     GainModel model;
 };
 

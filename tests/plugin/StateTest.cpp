@@ -300,7 +300,8 @@ class StateGlide : public ::testing::TestWithParam<int32> {};
 
 TEST_P(StateGlide, ARestoredGainGlidesFromWhereTheGainStands) {
     const int32 size = GetParam();
-    testhost::Instance inst = testhost::CreateProcessingInstance(TheModule(), size, 256);
+    testhost::ScopedInstance inst(testhost::CreateProcessingInstance(TheModule(), size, 256),
+                                  testhost::Teardown::kDeactivateAndTerminate);
     ASSERT_TRUE(inst);
     GainModel model;
     testhost::AudioBlock block(size, 256);
@@ -325,8 +326,6 @@ TEST_P(StateGlide, ARestoredGainGlidesFromWhereTheGainStands) {
         run();
     EXPECT_GT(model.current, before);
     EXPECT_LT(model.current, GainModel::DbToAmp(12.0));
-    inst.component->setActive(false);
-    inst.component->terminate();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, StateGlide, ::testing::Values(kSample32, kSample64),

@@ -66,7 +66,7 @@ TEST_F(ViewLifecycle, SizeIsTheEditorsWhateverTheHostSays) {
 }
 
 TEST_F(ViewLifecycle, CreateViewGivesANewViewForEditorOnly) {
-    auto inst = testhost::CreateInitializedInstance(*module);
+    testhost::ScopedInstance inst(testhost::CreateInitializedInstance(*module));
     ASSERT_TRUE(inst);
     EXPECT_EQ(inst.controller->createView(nullptr), nullptr);
     EXPECT_EQ(inst.controller->createView("other"), nullptr);
@@ -84,7 +84,6 @@ TEST_F(ViewLifecycle, CreateViewGivesANewViewForEditorOnly) {
     EXPECT_EQ(RefCount(inst.component), refs + 1);
     b->release();
     EXPECT_EQ(RefCount(inst.component), refs);
-    inst.component->terminate();
 }
 
 TEST_F(ViewLifecycle, RemovedClosesTheWindowAndTheRunLoopHandlers) {
@@ -217,8 +216,7 @@ TEST_F(ViewLifecycle, HandlersCalledAfterUnregisteringDoNothing) {
     e->loop.Run(2);
     ASSERT_EQ(e->view->removed(), kResultOk);
     e->view = nullptr;
-    e->inst.component->terminate();
-    e->inst = testhost::Instance();
+    e->inst.Reset();
     e->loop.Tick();
     EXPECT_EQ(e->loop.TimerCount(), 0u);
 }
@@ -227,8 +225,8 @@ TEST_F(ViewLifecycle, PlugInOutlivesTheHostsReferencesWhileItsViewIsHeld) {
     auto e = OpenEditor();
     ASSERT_TRUE(e);
     ASSERT_TRUE(ShowsPicture(*e, ReferencePicture(0.5)));
-    e->inst.component->terminate();
-    e->inst = testhost::Instance();
+    // The host terminates the plug-in and drops its references to it.
+    e->inst.Reset();
     // The view's reference keeps the plug-in and its editor alive.
     display->Click(Child(*e), KnobCenterX11X(), KnobCenterX11Y(), 4);
     Settle(*e);

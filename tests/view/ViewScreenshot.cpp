@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
     testhost::RgbImage image;
     {
         testhost::Module module;
-        testhost::Instance inst = testhost::CreateInitializedInstance(module);
+        testhost::ScopedInstance inst(testhost::CreateInitializedInstance(module));
         testhost::TestDisplay display;
         if (!inst || !display.Ok())
             return 1;
@@ -60,7 +60,6 @@ int main(int argc, char** argv) {
         image = display.Read(children.front());
         view->removed();
         view = nullptr;
-        inst.component->terminate();
     }
     if (image.width == 0 || !WritePng(out, image)) {
         std::fprintf(stderr, "could not write %s\n", out.c_str());

@@ -68,8 +68,6 @@ Editor::~Editor() {
         view->setFrame(nullptr);
     }
     view = nullptr;
-    if (inst.component)
-        inst.component->terminate();
 }
 
 void ViewTest::SetUp() {
@@ -89,7 +87,7 @@ void ViewTest::TearDown() {
 
 std::unique_ptr<Editor> ViewTest::OpenEditor(bool withRunLoop, bool attach, int x, int y) {
     auto e = std::make_unique<Editor>(withRunLoop);
-    e->inst = testhost::CreateInitializedInstance(*module);
+    e->inst = testhost::ScopedInstance(testhost::CreateInitializedInstance(*module));
     if (!e->inst)
         return nullptr;
     e->inst.controller->setComponentHandler(&e->handler);

@@ -43,12 +43,13 @@ bool SameInRect(const testhost::RgbImage& a, const testhost::RgbImage& b, int l,
 // One editor as a host opens it: an instance, its view, a top-level window as the parent, and
 // a frame with a run loop that the test drives.
 struct Editor {
-    testhost::Instance inst;
     Steinberg::IPtr<Steinberg::IPlugView> view;
     testhost::TestRunLoop loop;
     testhost::TestPlugFrame frame;
     Handler handler;
     unsigned long parent = 0;
+    // Last, so it is terminated after the view is closed and before the handler it holds goes.
+    testhost::ScopedInstance inst;
 
     explicit Editor(bool withRunLoop = true) : frame(withRunLoop ? &loop : nullptr) {}
     ~Editor();
