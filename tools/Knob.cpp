@@ -34,6 +34,21 @@ float turnedMetal(float x, float y) {
     return clamp01(sheen + rings);
 }
 
+// A ring of the given width just inside radius, bright where it faces the light and dark where
+// it faces away.
+void litEdge(Canvas& c, float radius, float width, float bright, float dark) {
+    c.fill(
+        0, 0, S, S,
+        [=](float x, float y) {
+            float d = sdCircle(x, y, C, C, radius);
+            return std::max(d, -(d + width));
+        },
+        [=](float x, float y) {
+            float f = facingLight(x, y);
+            return f > 0 ? rgb(255, 255, 255, bright * f) : rgb(0, 0, 0, -dark * f);
+        });
+}
+
 Canvas makeBody() {
     Canvas c(S, S);
     Mask disc(S, S);
@@ -58,16 +73,7 @@ Canvas makeBody() {
             v *= 1.0f - 0.25f * smoothstep(kKnobRadius - 2.5f, kKnobRadius, r);
             return Color{v * 0.95f, v * 0.95f, v * 1.1f, 1.0f};
         });
-    c.fill(
-        0, 0, S, S,
-        [](float x, float y) {
-            float d = sdCircle(x, y, C, C, kKnobRadius);
-            return std::max(d, -(d + 1.1f));
-        },
-        [](float x, float y) {
-            float f = facingLight(x, y);
-            return f > 0 ? rgb(255, 255, 255, 0.3f * f) : rgb(0, 0, 0, -0.4f * f);
-        });
+    litEdge(c, kKnobRadius, 1.1f, 0.3f, 0.4f);
     // Shadow of the cap's raised edge on the skirt.
     Mask cap(S, S);
     cap.addShape([](float x, float y) { return sdCircle(x, y, C, C, kCapRadius); });
@@ -82,16 +88,7 @@ Canvas makeBody() {
             return Color{v * 0.97f, v * 0.97f, v * 1.04f, 1.0f};
         });
     // Chamfer round the cap: bright on the lit side, dark opposite.
-    c.fill(
-        0, 0, S, S,
-        [](float x, float y) {
-            float d = sdCircle(x, y, C, C, kCapRadius);
-            return std::max(d, -(d + 1.4f));
-        },
-        [](float x, float y) {
-            float f = facingLight(x, y);
-            return f > 0 ? rgb(255, 255, 255, 0.45f * f) : rgb(0, 0, 0, -0.45f * f);
-        });
+    litEdge(c, kCapRadius, 1.4f, 0.45f, 0.45f);
     return c;
 }
 
