@@ -127,6 +127,24 @@ void AudioBlock::MakeInPlace() {
     mInPlace = true;
 }
 
+namespace {
+
+// A bus over these channels, without a channel array when the block is to carry that fault.
+AudioBusBuffers Bus(std::vector<double*>& ptr64, std::vector<float*>& ptr32, bool is64,
+                    bool nullArray) {
+    AudioBusBuffers bus = AudioBusBuffers();
+    bus.numChannels = static_cast<int32>(ptr64.size());
+    if (!nullArray) {
+        if (is64)
+            bus.channelBuffers64 = ptr64.data();
+        else
+            bus.channelBuffers32 = ptr32.data();
+    }
+    return bus;
+}
+
+} // namespace
+
 ProcessData& AudioBlock::Data() {
     for (size_t c = 0; c < mInPtr64.size(); ++c) {
         mInPtr64[c] = mIn64[c].data();
@@ -139,22 +157,8 @@ ProcessData& AudioBlock::Data() {
     }
     const bool is64 = mSampleSize == kSample64;
 
-    mInBus = AudioBusBuffers();
-    mInBus.numChannels = static_cast<int32>(mInPtr64.size());
-    if (!mNullInputArray) {
-        if (is64)
-            mInBus.channelBuffers64 = mInPtr64.data();
-        else
-            mInBus.channelBuffers32 = mInPtr32.data();
-    }
-    mOutBus = AudioBusBuffers();
-    mOutBus.numChannels = static_cast<int32>(mOutPtr64.size());
-    if (!mNullOutputArray) {
-        if (is64)
-            mOutBus.channelBuffers64 = mOutPtr64.data();
-        else
-            mOutBus.channelBuffers32 = mOutPtr32.data();
-    }
+    mInBus = Bus(mInPtr64, mInPtr32, is64, mNullInputArray);
+    mOutBus = Bus(mOutPtr64, mOutPtr32, is64, mNullOutputArray);
 
     mData = ProcessData();
     mData.processMode = kRealtime;

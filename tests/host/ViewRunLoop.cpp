@@ -12,6 +12,24 @@ using namespace Steinberg::Linux;
 
 namespace testhost {
 
+namespace {
+
+// Drops the handler's entry; a loop that plays a careless host keeps it to call once more.
+template <class Entry, class Handler>
+tresult Unregister(std::vector<Entry>& live, std::vector<Entry>& late, bool keepLate,
+                   Handler* handler) {
+    auto it = std::find_if(live.begin(), live.end(),
+                           [&](const Entry& e) { return e.handler.get() == handler; });
+    if (it == live.end())
+        return kResultFalse;
+    if (keepLate)
+        late.push_back(*it);
+    live.erase(it);
+    return kResultOk;
+}
+
+} // namespace
+
 tresult PLUGIN_API TestRunLoop::registerEventHandler(IEventHandler* handler, FileDescriptor fd) {
     if (!handler || fd < 0)
         return kInvalidArgument;
@@ -21,14 +39,7 @@ tresult PLUGIN_API TestRunLoop::registerEventHandler(IEventHandler* handler, Fil
 }
 
 tresult PLUGIN_API TestRunLoop::unregisterEventHandler(IEventHandler* handler) {
-    auto it = std::find_if(mFds.begin(), mFds.end(),
-                           [&](const FdEntry& f) { return f.handler.get() == handler; });
-    if (it == mFds.end())
-        return kResultFalse;
-    if (callAgainAfterUnregister)
-        mLateFds.push_back(*it);
-    mFds.erase(it);
-    return kResultOk;
+    return Unregister(mFds, mLateFds, callAgainAfterUnregister, handler);
 }
 
 tresult PLUGIN_API TestRunLoop::registerTimer(ITimerHandler* handler, TimerInterval ms) {
@@ -40,14 +51,7 @@ tresult PLUGIN_API TestRunLoop::registerTimer(ITimerHandler* handler, TimerInter
 }
 
 tresult PLUGIN_API TestRunLoop::unregisterTimer(ITimerHandler* handler) {
-    auto it = std::find_if(mTimers.begin(), mTimers.end(),
-                           [&](const TimerEntry& t) { return t.handler.get() == handler; });
-    if (it == mTimers.end())
-        return kResultFalse;
-    if (callAgainAfterUnregister)
-        mLateTimers.push_back(*it);
-    mTimers.erase(it);
-    return kResultOk;
+    return Unregister(mTimers, mLateTimers, callAgainAfterUnregister, handler);
 }
 
 tresult PLUGIN_API TestRunLoop::queryInterface(const TUID iid, void** obj) {
