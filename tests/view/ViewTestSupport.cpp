@@ -11,20 +11,13 @@ using namespace Steinberg;
 
 namespace view_test {
 
-namespace {
-
-class BundleFolderLookup : public IResourceLookup {
-public:
-    std::string FindResourcePath(const std::string&, const std::string& baseName,
-                                 const std::string& type) const override {
-        return testhost::BundlePath() + "/Contents/Resources/" + baseName + "." + type;
-    }
-};
-
-} // namespace
+std::string BundleImages::FindResourcePath(const std::string&, const std::string& baseName,
+                                           const std::string& type) const {
+    return testhost::BundlePath() + "/Contents/Resources/" + baseName + "." + type;
+}
 
 testhost::RgbImage ReferencePicture(double gainNormalized) {
-    static const BundleFolderLookup lookup;
+    static const BundleImages lookup;
     SetResourceLookup(&lookup);
     auto* plug = new Sorvel();
     plug->GetParam(0)->SetFromNormalized(gainNormalized);

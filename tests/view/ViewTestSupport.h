@@ -10,6 +10,7 @@
 #include "ViewDisplay.h"
 #include "ViewRunLoop.h"
 #include "ViewXvfb.h"
+#include "framework/graphics/ResourceLookup.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 class LICE_IBitmap;
@@ -31,6 +32,13 @@ inline int KnobCenterX11X() {
 inline int KnobCenterX11Y() {
     return kKnobT + kKnobSize / 2 + kMouseDY;
 }
+
+// The built bundle's images, for an instance of the plug-in's code made in this process.
+class BundleImages : public IResourceLookup {
+public:
+    std::string FindResourcePath(const std::string& bundleId, const std::string& baseName,
+                                 const std::string& type) const override;
+};
 
 // What the plug-in's own back buffer holds after a full drawing pass at a Gain value: an
 // instance of the same code in this process, on the bundle's images.

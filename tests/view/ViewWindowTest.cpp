@@ -14,14 +14,6 @@ using namespace view_test;
 
 namespace {
 
-class BundleImages : public IResourceLookup {
-public:
-    std::string FindResourcePath(const std::string&, const std::string& baseName,
-                                 const std::string& type) const override {
-        return testhost::BundlePath() + "/Contents/Resources/" + baseName + "." + type;
-    }
-};
-
 // The editor of an instance made in this process, so the test can see its graphics object and
 // its X connection.
 class ViewWindow : public ViewTest {
