@@ -98,4 +98,9 @@ inline const char* SizeName(int32 size) {
     return size == kSample64 ? "64" : "32";
 }
 
+// Names the cases of a suite run once per sample size: Sample32, Sample64.
+inline std::string SizeCaseName(const ::testing::TestParamInfo<int32>& info) {
+    return std::string("Sample") + SizeName(info.param);
+}
+
 } // namespace plugtest

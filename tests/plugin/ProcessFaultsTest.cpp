@@ -233,9 +233,7 @@ TEST_P(ProcessFaults, RejectedSetUpsStoreNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, ProcessFaults, ::testing::Values(kSample32, kSample64),
-                         [](const auto& info) {
-                             return std::string("Sample") + SizeName(info.param);
-                         });
+                         SizeCaseName);
 
 // A bypassed 32-bit block is the host's floats copied, whatever their bits: a signalling NaN
 // that went through double and back would come out quieted.

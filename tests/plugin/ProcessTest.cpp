@@ -262,10 +262,7 @@ TEST_P(Process, SetUpRejectsOtherSampleSizesAndKeepsThePath) {
     Run(200);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothSizes, Process, ::testing::Values(kSample32, kSample64),
-                         [](const auto& info) {
-                             return std::string("Sample") + SizeName(info.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(BothSizes, Process, ::testing::Values(kSample32, kSample64), SizeCaseName);
 
 } // namespace
 } // namespace plugtest

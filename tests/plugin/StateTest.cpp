@@ -329,9 +329,7 @@ TEST_P(StateGlide, ARestoredGainGlidesFromWhereTheGainStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, StateGlide, ::testing::Values(kSample32, kSample64),
-                         [](const auto& info) {
-                             return std::string("Sample") + SizeName(info.param);
-                         });
+                         SizeCaseName);
 
 } // namespace
 } // namespace plugtest
