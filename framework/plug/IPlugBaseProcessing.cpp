@@ -4,28 +4,66 @@
 #include "dsp/GainKernels.h"
 #include "framework/plug/IPlugBase.h"
 
+namespace {
+
+// Calls bind(record) for each channel record in [first, first + count), as far as there are
+// records.
+template <class Record, class Bind>
+void ForChannels(std::vector<Record>& records, int first, int count, Bind bind) {
+    const int end = std::min(first + count, static_cast<int>(records.size()));
+    for (int i = std::max(first, 0); i < end; ++i)
+        bind(records[static_cast<size_t>(i)]);
+}
+
+// What a disconnected channel, and every channel after a new block size, points at: its
+// scratch array, and no 32-bit buffer.
+template <class Record>
+void PointAtScratch(Record& rec, std::vector<double*>& data, std::vector<float*>& data32) {
+    data[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
+    data32[static_cast<size_t>(rec.mSlot)] = nullptr;
+}
+
+// The host's buffers in order, one per connected channel. A 64-bit buffer is the data pointer
+// itself; a 32-bit one is only remembered, with the scratch array as the data pointer, and
+// ProcessAudioBlock32 decides whether the samples go through it.
+template <class Record>
+void Bind(std::vector<Record>& records, int first, int count, double** hostBufs,
+          std::vector<double*>& data, std::vector<float*>&) {
+    int j = 0;
+    ForChannels(records, first, count, [&](Record& rec) {
+        if (rec.mConnected)
+            data[static_cast<size_t>(rec.mSlot)] = hostBufs[j++];
+    });
+}
+
+template <class Record>
+void Bind(std::vector<Record>& records, int first, int count, float** hostBufs,
+          std::vector<double*>& data, std::vector<float*>& data32) {
+    int j = 0;
+    ForChannels(records, first, count, [&](Record& rec) {
+        if (!rec.mConnected)
+            return;
+        data32[static_cast<size_t>(rec.mSlot)] = hostBufs[j++];
+        data[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
+    });
+}
+
+} // namespace
+
 void IPlugBase::SetInputChannelConnections(int first, int count, bool connected) {
-    const int end = std::min(first + count, NInChannels());
-    for (int i = std::max(first, 0); i < end; ++i) {
-        auto& rec = mInChannels[static_cast<size_t>(i)];
+    ForChannels(mInChannels, first, count, [&](InputChannelRecord& rec) {
         rec.mConnected = connected;
-        if (!connected) {
-            mInData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
-            mInData32[static_cast<size_t>(rec.mSlot)] = nullptr;
-        }
-    }
+        if (!connected)
+            PointAtScratch(rec, mInData, mInData32);
+    });
 }
 
 void IPlugBase::SetOutputChannelConnections(int first, int count, bool connected) {
-    const int end = std::min(first + count, NOutChannels());
-    for (int i = std::max(first, 0); i < end; ++i) {
-        auto& rec = mOutChannels[static_cast<size_t>(i)];
+    ForChannels(mOutChannels, first, count, [&](OutputChannelRecord& rec) {
         rec.mConnected = connected;
-        if (!connected) {
-            mOutData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
-            mOutData32[static_cast<size_t>(rec.mSlot)] = nullptr;
-        }
-    }
+        if (!connected)
+            PointAtScratch(rec, mOutData, mOutData32);
+    });
 }
 
 // Side-chain mirroring exists only for plug-ins with side-chain inputs.
@@ -34,63 +72,32 @@ void IPlugBase::MarkMirroredSideChains(int) {}
 void IPlugBase::SetBlockSize(int blockSize) {
     if (blockSize == mBlockSize)
         return;
+    const auto size = static_cast<size_t>(std::max(blockSize, 0));
     for (auto& rec : mInChannels) {
-        rec.mScratchBuf.assign(static_cast<size_t>(std::max(blockSize, 0)), 0.0);
-        mInData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
-        mInData32[static_cast<size_t>(rec.mSlot)] = nullptr;
+        rec.mScratchBuf.assign(size, 0.0);
+        PointAtScratch(rec, mInData, mInData32);
     }
     for (auto& rec : mOutChannels) {
-        rec.mScratchBuf.assign(static_cast<size_t>(std::max(blockSize, 0)), 0.0);
-        mOutData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
-        mOutData32[static_cast<size_t>(rec.mSlot)] = nullptr;
+        rec.mScratchBuf.assign(size, 0.0);
+        PointAtScratch(rec, mOutData, mOutData32);
     }
     mBlockSize = blockSize;
 }
 
 void IPlugBase::BindInputBuffers(double** const hostBufs, int first, int count, int) {
-    const int end = std::min(first + count, NInChannels());
-    int j = 0;
-    for (int i = std::max(first, 0); i < end; ++i) {
-        auto& rec = mInChannels[static_cast<size_t>(i)];
-        if (rec.mConnected)
-            mInData[static_cast<size_t>(rec.mSlot)] = hostBufs[j++];
-    }
+    Bind(mInChannels, first, count, hostBufs, mInData, mInData32);
 }
 
-// The 32-bit buffers are only remembered here: ProcessAudioBlock32 decides whether they go
-// through the scratch arrays.
 void IPlugBase::BindInputBuffers(float** const hostBufs, int first, int count, int) {
-    const int end = std::min(first + count, NInChannels());
-    int j = 0;
-    for (int i = std::max(first, 0); i < end; ++i) {
-        auto& rec = mInChannels[static_cast<size_t>(i)];
-        if (!rec.mConnected)
-            continue;
-        mInData32[static_cast<size_t>(rec.mSlot)] = hostBufs[j++];
-        mInData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
-    }
+    Bind(mInChannels, first, count, hostBufs, mInData, mInData32);
 }
 
 void IPlugBase::BindOutputBuffers(double** const hostBufs, int first, int count, int) {
-    const int end = std::min(first + count, NOutChannels());
-    int j = 0;
-    for (int i = std::max(first, 0); i < end; ++i) {
-        auto& rec = mOutChannels[static_cast<size_t>(i)];
-        if (rec.mConnected)
-            mOutData[static_cast<size_t>(rec.mSlot)] = hostBufs[j++];
-    }
+    Bind(mOutChannels, first, count, hostBufs, mOutData, mOutData32);
 }
 
 void IPlugBase::BindOutputBuffers(float** const hostBufs, int first, int count, int) {
-    const int end = std::min(first + count, NOutChannels());
-    int j = 0;
-    for (int i = std::max(first, 0); i < end; ++i) {
-        auto& rec = mOutChannels[static_cast<size_t>(i)];
-        if (!rec.mConnected)
-            continue;
-        mOutData32[static_cast<size_t>(rec.mSlot)] = hostBufs[j++];
-        mOutData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
-    }
+    Bind(mOutChannels, first, count, hostBufs, mOutData, mOutData32);
 }
 
 void IPlugBase::ProcessAudioBlock32(float** inputs, float** outputs, int nFrames) {
