@@ -32,8 +32,7 @@ const testhost::Module& TheModule() {
 struct Rig {
     testhost::ScopedInstance inst;
     explicit Rig(int32 size)
-        : inst(testhost::CreateProcessingInstance(TheModule(), size, kMaxBlock),
-               testhost::Teardown::kDeactivateAndTerminate) {
+        : inst(testhost::CreateScopedProcessingInstance(TheModule(), size, kMaxBlock)) {
         testhost::RunConstant(inst, size, 40000, kMaxBlock);
     }
 };

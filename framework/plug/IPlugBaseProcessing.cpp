@@ -23,12 +23,11 @@ void PointAtScratch(Record& rec, std::vector<double*>& data, std::vector<float*>
     data32[static_cast<size_t>(rec.mSlot)] = nullptr;
 }
 
-// The host's buffers in order, one per connected channel. A 64-bit buffer is the data pointer
-// itself; a 32-bit one is only remembered, with the scratch array as the data pointer, and
-// ProcessAudioBlock32 decides whether the samples go through it.
-template <class Record>
-void Bind(std::vector<Record>& records, int first, int count, double** hostBufs,
-          std::vector<double*>& data, std::vector<float*>&) {
+// The host's buffers in order, one per connected channel, as the data pointers of their sample
+// size. The 32-bit ones reach the scratch arrays only if ProcessAudioBlock32 takes them there.
+template <class Record, class Sample>
+void Bind(std::vector<Record>& records, int first, int count, Sample** hostBufs,
+          std::vector<Sample*>& data) {
     int j = 0;
     ForChannels(records, first, count, [&](Record& rec) {
         if (rec.mConnected)
@@ -36,16 +35,16 @@ void Bind(std::vector<Record>& records, int first, int count, double** hostBufs,
     });
 }
 
-template <class Record>
-void Bind(std::vector<Record>& records, int first, int count, float** hostBufs,
-          std::vector<double*>& data, std::vector<float*>& data32) {
-    int j = 0;
-    ForChannels(records, first, count, [&](Record& rec) {
-        if (!rec.mConnected)
-            return;
-        data32[static_cast<size_t>(rec.mSlot)] = hostBufs[j++];
-        data[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
-    });
+template <class Sample> void Silence(Sample* out, int n) {
+    if (out)
+        std::fill(out, out + n, Sample(0));
+}
+
+template <class Sample> void CopyOrSilence(const Sample* in, Sample* out, int n) {
+    if (!in)
+        Silence(out, n);
+    else if (out && in != out)
+        std::memmove(out, in, sizeof(Sample) * static_cast<size_t>(n));
 }
 
 } // namespace
@@ -85,25 +84,31 @@ void IPlugBase::SetBlockSize(int blockSize) {
 }
 
 void IPlugBase::BindInputBuffers(double** const hostBufs, int first, int count, int) {
-    Bind(mInChannels, first, count, hostBufs, mInData, mInData32);
+    Bind(mInChannels, first, count, hostBufs, mInData);
 }
 
 void IPlugBase::BindInputBuffers(float** const hostBufs, int first, int count, int) {
-    Bind(mInChannels, first, count, hostBufs, mInData, mInData32);
+    Bind(mInChannels, first, count, hostBufs, mInData32);
 }
 
 void IPlugBase::BindOutputBuffers(double** const hostBufs, int first, int count, int) {
-    Bind(mOutChannels, first, count, hostBufs, mOutData, mOutData32);
+    Bind(mOutChannels, first, count, hostBufs, mOutData);
 }
 
 void IPlugBase::BindOutputBuffers(float** const hostBufs, int first, int count, int) {
-    Bind(mOutChannels, first, count, hostBufs, mOutData, mOutData32);
+    Bind(mOutChannels, first, count, hostBufs, mOutData32);
 }
 
+// In 32 bits every channel's data pointer is its scratch array.
 void IPlugBase::ProcessAudioBlock32(float** inputs, float** outputs, int nFrames) {
-    for (int k = 0; k < NInChannels(); ++k)
-        if (inputs[k])
-            WidenToDouble(inputs[k], mInData[static_cast<size_t>(k)], nFrames);
+    for (auto& rec : mInChannels) {
+        const auto slot = static_cast<size_t>(rec.mSlot);
+        mInData[slot] = rec.mScratchBuf.data();
+        if (inputs[slot])
+            WidenToDouble(inputs[slot], mInData[slot], nFrames);
+    }
+    for (auto& rec : mOutChannels)
+        mOutData[static_cast<size_t>(rec.mSlot)] = rec.mScratchBuf.data();
     ProcessAudioBlock(mInData.data(), mOutData.data(), nFrames);
     for (int k = 0; k < NOutChannels(); ++k)
         if (outputs[k])
@@ -118,32 +123,19 @@ void IPlugBase::RenderBlock(int nFrames, bool singlePrecision) {
     SilenceOutputsWithoutInput(nFrames, singlePrecision);
 }
 
-namespace {
-
-template <class Sample> void CopyOrSilence(const Sample* in, Sample* out, int n) {
-    if (!in)
-        std::fill(out, out + n, Sample(0));
-    else if (in != out)
-        std::memmove(out, in, sizeof(Sample) * static_cast<size_t>(n));
-}
-
-} // namespace
-
 // A straight copy in either sample size, so 32-bit audio passes through untouched.
 void IPlugBase::PassInputsThrough(int nFrames, bool singlePrecision) {
     const int n = std::max(nFrames, 0);
     for (int k = 0; k < NOutChannels(); ++k) {
-        if (!IsOutputChannelConnected(k))
+        if (!IsOutputChannelConnected(k) || !IsInputChannelConnected(k))
             continue;
-        const bool fed = IsInputChannelConnected(k);
         const auto idx = static_cast<size_t>(k);
-        if (singlePrecision) {
-            if (mOutData32[idx])
-                CopyOrSilence(fed ? mInData32[idx] : nullptr, mOutData32[idx], n);
-        } else if (mOutData[idx]) {
-            CopyOrSilence(fed ? mInData[idx] : nullptr, mOutData[idx], n);
-        }
+        if (singlePrecision)
+            CopyOrSilence(mInData32[idx], mOutData32[idx], n);
+        else
+            CopyOrSilence(mInData[idx], mOutData[idx], n);
     }
+    SilenceOutputsWithoutInput(nFrames, singlePrecision);
 }
 
 // Hosts reuse their buffers: an output left unwritten would play whatever it held before.
@@ -153,9 +145,9 @@ void IPlugBase::SilenceOutputsWithoutInput(int nFrames, bool singlePrecision) {
         if (!IsOutputChannelConnected(k) || IsInputChannelConnected(k))
             continue;
         const auto idx = static_cast<size_t>(k);
-        if (singlePrecision && mOutData32[idx])
-            std::fill(mOutData32[idx], mOutData32[idx] + n, 0.0f);
-        else if (!singlePrecision && mOutData[idx])
-            std::fill(mOutData[idx], mOutData[idx] + n, 0.0);
+        if (singlePrecision)
+            Silence(mOutData32[idx], n);
+        else
+            Silence(mOutData[idx], n);
     }
 }

@@ -47,6 +47,14 @@ inline void CountAlloc() {
     if (gScopes.load(std::memory_order_relaxed) > 0)
         gAllocs.fetch_add(1, std::memory_order_relaxed);
 }
+
+// False for the allocation chosen to fail; any other is counted and may go ahead.
+inline bool Admit() {
+    if (FailThisOne())
+        return false;
+    CountAlloc();
+    return true;
+}
 inline void CountFree(void* p) {
     if (p && gScopes.load(std::memory_order_relaxed) > 0)
         gFrees.fetch_add(1, std::memory_order_relaxed);
@@ -132,36 +140,23 @@ void* __libc_memalign(size_t, size_t);
 // the process.
 #define SORVEL_HOOK __attribute__((visibility("default")))
 SORVEL_HOOK void* malloc(size_t n) {
-    if (FailThisOne())
-        return Refused();
-    CountAlloc();
-    return __libc_malloc(n);
+    return Admit() ? __libc_malloc(n) : Refused();
 }
 SORVEL_HOOK void* calloc(size_t n, size_t s) {
-    if (FailThisOne())
-        return Refused();
-    CountAlloc();
-    return __libc_calloc(n, s);
+    return Admit() ? __libc_calloc(n, s) : Refused();
 }
 SORVEL_HOOK void* realloc(void* p, size_t n) {
-    if (FailThisOne())
+    if (!Admit())
         return Refused();
-    CountAlloc();
     if (p)
         CountFree(p);
     return __libc_realloc(p, n);
 }
 SORVEL_HOOK void* memalign(size_t a, size_t n) {
-    if (FailThisOne())
-        return Refused();
-    CountAlloc();
-    return __libc_memalign(a, n);
+    return Admit() ? __libc_memalign(a, n) : Refused();
 }
 SORVEL_HOOK void* aligned_alloc(size_t a, size_t n) {
-    if (FailThisOne())
-        return Refused();
-    CountAlloc();
-    return __libc_memalign(a, n);
+    return Admit() ? __libc_memalign(a, n) : Refused();
 }
 SORVEL_HOOK int posix_memalign(void** out, size_t a, size_t n) {
     if (FailThisOne())

@@ -210,6 +210,12 @@ Instance CreateProcessingInstance(const Module& module, int32 sampleSize, int32 
     return inst;
 }
 
+ScopedInstance CreateScopedProcessingInstance(const Module& module, int32 sampleSize,
+                                              int32 maxBlock) {
+    return ScopedInstance(CreateProcessingInstance(module, sampleSize, maxBlock),
+                          Teardown::kDeactivateAndTerminate);
+}
+
 tresult Reconfigure(const Instance& inst, int32 sampleSize, int32 maxBlock) {
     inst.component->setActive(false);
     ProcessSetup setup = MakeSetup(sampleSize, maxBlock);

@@ -144,6 +144,9 @@ Steinberg::tresult StartProcessing(const Instance& inst, Steinberg::int32 sample
 // its main buses and the component: ready for process().
 Instance CreateProcessingInstance(const Module& module, Steinberg::int32 sampleSize,
                                   Steinberg::int32 maxBlock);
+// The same, deactivated and terminated when the holder goes.
+ScopedInstance CreateScopedProcessingInstance(const Module& module, Steinberg::int32 sampleSize,
+                                              Steinberg::int32 maxBlock);
 
 // Sets up again: deactivates, sets up, activates.
 Steinberg::tresult Reconfigure(const Instance& inst, Steinberg::int32 sampleSize,

@@ -14,8 +14,8 @@ TEST(ProcessAllocations, NoBlockAllocates) {
 
     for (int32 size : {kSample32, kSample64}) {
         SCOPED_TRACE(SizeName(size));
-        testhost::ScopedInstance inst(testhost::CreateProcessingInstance(TheModule(), size, 512),
-                                      testhost::Teardown::kDeactivateAndTerminate);
+        testhost::ScopedInstance inst =
+            testhost::CreateScopedProcessingInstance(TheModule(), size, 512);
         ASSERT_TRUE(inst);
 
         // Every kind of block, built before counting starts.

@@ -13,8 +13,8 @@ namespace {
 // in any build, every value read back is one that was written, never a torn mix.
 TEST(ProcessConcurrency, ControllerCallsDuringProcessing) {
     for (int32 size : {kSample32, kSample64}) {
-        testhost::ScopedInstance inst(testhost::CreateProcessingInstance(TheModule(), size, 256),
-                                      testhost::Teardown::kDeactivateAndTerminate);
+        testhost::ScopedInstance inst =
+            testhost::CreateScopedProcessingInstance(TheModule(), size, 256);
         ASSERT_TRUE(inst);
         std::atomic<bool> stop{false};
         std::atomic<int> blocks{0};

@@ -20,8 +20,7 @@ class ProcessFaults : public ::testing::TestWithParam<int32> {
 protected:
     void SetUp() override {
         size = GetParam();
-        inst = testhost::ScopedInstance(testhost::CreateProcessingInstance(TheModule(), size, 256),
-                                        testhost::Teardown::kDeactivateAndTerminate);
+        inst = testhost::CreateScopedProcessingInstance(TheModule(), size, 256);
         ASSERT_TRUE(inst);
     }
 
@@ -85,8 +84,8 @@ TEST_P(ProcessFaults, HostValuesOutsideTheRange) {
 }
 
 TEST_P(ProcessFaults, BlocksLongerThanTheSetUpGiveTheSameSamples) {
-    testhost::ScopedInstance big(testhost::CreateProcessingInstance(TheModule(), size, 4096),
-                                 testhost::Teardown::kDeactivateAndTerminate);
+    testhost::ScopedInstance big =
+        testhost::CreateScopedProcessingInstance(TheModule(), size, 4096);
     ASSERT_TRUE(big);
     for (int frames : {1000, 257, 256, 3000}) {
         AudioBlock a(size, frames), b(size, frames);
@@ -238,8 +237,8 @@ INSTANTIATE_TEST_SUITE_P(BothSizes, ProcessFaults, ::testing::Values(kSample32, 
 // A bypassed 32-bit block is the host's floats copied, whatever their bits: a signalling NaN
 // that went through double and back would come out quieted.
 TEST(ProcessBypass32, CopiesEveryBitPattern) {
-    testhost::ScopedInstance inst(testhost::CreateProcessingInstance(TheModule(), kSample32, 64),
-                                  testhost::Teardown::kDeactivateAndTerminate);
+    testhost::ScopedInstance inst =
+        testhost::CreateScopedProcessingInstance(TheModule(), kSample32, 64);
     ASSERT_TRUE(inst);
     const uint32_t patterns[] = {0x7f800001u, 0xffbfffffu, 0x7fc00000u,
                                  0x80000000u, 0x00000001u, 0x7f7fffffu};

@@ -26,8 +26,7 @@ class Process : public ::testing::TestWithParam<int32> {
 protected:
     void SetUp() override {
         size = GetParam();
-        inst = testhost::ScopedInstance(testhost::CreateProcessingInstance(TheModule(), size, kMax),
-                                        testhost::Teardown::kDeactivateAndTerminate);
+        inst = testhost::CreateScopedProcessingInstance(TheModule(), size, kMax);
         ASSERT_TRUE(inst);
     }
 

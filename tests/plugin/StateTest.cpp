@@ -23,17 +23,21 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 enum class Side { kController, kComponent };
 
+tresult SaveThrough(const testhost::Instance& inst, Side side, IBStream* stream) {
+    return side == Side::kController ? inst.controller->getState(stream)
+                                     : inst.component->getState(stream);
+}
+
+tresult LoadThrough(const testhost::Instance& inst, Side side, IBStream* stream) {
+    return side == Side::kController ? inst.controller->setState(stream)
+                                     : inst.component->setState(stream);
+}
+
 // The rules of the block hold for both sides' calls, so each test runs through each.
 class State : public InstanceTest, public ::testing::WithParamInterface<Side> {
 protected:
-    tresult Save(IBStream* stream) {
-        return GetParam() == Side::kController ? inst.controller->getState(stream)
-                                               : inst.component->getState(stream);
-    }
-    tresult Load(IBStream* stream) {
-        return GetParam() == Side::kController ? inst.controller->setState(stream)
-                                               : inst.component->setState(stream);
-    }
+    tresult Save(IBStream* stream) { return SaveThrough(inst, GetParam(), stream); }
+    tresult Load(IBStream* stream) { return LoadThrough(inst, GetParam(), stream); }
 
     Bytes Saved() {
         TestStream stream;
@@ -164,9 +168,7 @@ class StateSides : public InstanceTest {
 protected:
     Bytes SavedBy(Side side) {
         TestStream stream;
-        EXPECT_EQ(side == Side::kController ? inst.controller->getState(&stream)
-                                            : inst.component->getState(&stream),
-                  kResultOk);
+        EXPECT_EQ(SaveThrough(inst, side, &stream), kResultOk);
         return stream.bytes;
     }
 };
@@ -184,9 +186,7 @@ TEST_F(StateSides, EitherSideRestoresWhatBothSidesThenSave) {
             SCOPED_TRACE(side == Side::kController ? "controller" : "component");
             SCOPED_TRACE(testhost::GainOf(stored));
             TestStream stream(stored);
-            ASSERT_EQ(side == Side::kController ? inst.controller->setState(&stream)
-                                                : inst.component->setState(&stream),
-                      kResultOk);
+            ASSERT_EQ(LoadThrough(inst, side, &stream), kResultOk);
             EXPECT_EQ(SavedBy(Side::kController), saved);
             EXPECT_EQ(SavedBy(Side::kComponent), saved);
             EXPECT_EQ(GainNormalized(inst), (testhost::GainOf(saved) + 12.0) / 24.0);
@@ -249,8 +249,7 @@ protected:
     tresult Restore(Side side, Bytes bytes, int failRead = 0) {
         TestStream stream(std::move(bytes));
         stream.failRead = failRead;
-        const tresult result = side == Side::kController ? inst.controller->setState(&stream)
-                                                         : inst.component->setState(&stream);
+        const tresult result = LoadThrough(inst, side, &stream);
         handler.JoinReader();
         return result;
     }
@@ -300,8 +299,8 @@ class StateGlide : public ::testing::TestWithParam<int32> {};
 
 TEST_P(StateGlide, ARestoredGainGlidesFromWhereTheGainStands) {
     const int32 size = GetParam();
-    testhost::ScopedInstance inst(testhost::CreateProcessingInstance(TheModule(), size, 256),
-                                  testhost::Teardown::kDeactivateAndTerminate);
+    testhost::ScopedInstance inst =
+        testhost::CreateScopedProcessingInstance(TheModule(), size, 256);
     ASSERT_TRUE(inst);
     GainModel model;
     testhost::AudioBlock block(size, 256);
