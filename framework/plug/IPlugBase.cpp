@@ -106,14 +106,18 @@ void IPlugBase::SetHost(const char* host, int version) {
     mHostVersion = version;
 }
 
+// The host hears of the edit after the mutex is released: a host may wait for its audio
+// thread inside performEdit, and that thread for the mutex.
 void IPlugBase::SetParameterFromGUI(int idx, double normalizedValue) {
-    WDL_MutexLock lock(mMutex);
-    IParam* p = GetParam(idx);
-    if (!p)
-        return;
-    p->SetFromNormalized(normalizedValue);
+    {
+        WDL_MutexLock lock(mMutex);
+        IParam* p = GetParam(idx);
+        if (!p)
+            return;
+        p->SetFromNormalized(normalizedValue);
+        ApplyParameterChange(idx);
+    }
     InformHostOfParamChange(idx, normalizedValue);
-    ApplyParameterChange(idx);
 }
 
 bool IPlugBase::ParamToNormalized(int idx, double plain, double* normalized) const {

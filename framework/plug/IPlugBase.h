@@ -91,8 +91,9 @@ public:
     // entry, also when it throws.
     virtual void BindGraphics(IGraphics* graphics);
 
-    // Edit gestures towards the host; the API adapter forwards them.
-    // [main, mutex held by SetParameterFromGUI]
+    // Edit gestures towards the host; the API adapter forwards them. None is called with the
+    // mutex held.
+    // [main, no lock] From SetParameterFromGUI, once the value is stored and applied.
     virtual void InformHostOfParamChange(int idx, double normalizedValue) = 0;
     // [main, no lock] From the editor's mouse handling.
     void BeginInformHostOfParamChange(int idx) override = 0;
@@ -100,7 +101,7 @@ public:
     void PopupHostContextMenu(int idx, int x, int y) override = 0;
 
     // IEditorDelegate, for the editor's controls: [main] unless said.
-    // Takes the mutex around storing the value, informing the host and applying it.
+    // Takes the mutex around storing the value and applying it, then informs the host.
     void SetParameterFromGUI(int idx, double normalizedValue) override;
     // The VST3 rule: there the host owns the parameters' context menus.
     bool RightPressOpensHostMenu() const override { return mAPI == kAPIVST3; }

@@ -98,6 +98,9 @@ void IPlugVST3::PopupHostContextMenu(int idx, int x, int y) {
 
 tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
     const tresult result = SingleComponentEffect::initialize(context);
+    // A refused call may come in the middle of playback: it must leave everything as it was.
+    if (result != kResultOk)
+        return result;
 
     IHostApplication* app = nullptr;
     if (context &&
@@ -111,11 +114,8 @@ tresult PLUGIN_API IPlugVST3::initialize(FUnknown* context) {
         SetHost(narrow, 0);
     }
 
-    if (result == kResultOk) {
-        AddBuses();
-        AddHostParameters();
-    }
-
+    AddBuses();
+    AddHostParameters();
     HandleHostKnown();
     LoadPreset(0);
 
@@ -192,9 +192,13 @@ tresult PLUGIN_API IPlugVST3::setBusArrangements(SpeakerArrangement* inputs, int
         auto* bus = FCast<AudioBus>(list.front().get());
         if (!bus || SpeakerArr::getChannelCount(bus->getArrangement()) == nChannels)
             return;
+        // Hosts need not activate a bus again after new arrangements.
+        const bool active = bus->isActive();
         list.erase(list.begin());
-        list.emplace_back(
-            owned(new AudioBus(name, kMain, BusInfo::kDefaultActive, ArrangementFor(nChannels))));
+        auto* replacement =
+            new AudioBus(name, kMain, BusInfo::kDefaultActive, ArrangementFor(nChannels));
+        replacement->setActive(active);
+        list.emplace_back(owned(replacement));
     };
     replaceMain(audioInputs, nIn, STR16("Input"));
     replaceMain(audioOutputs, nOut, STR16("Output"));
@@ -215,8 +219,9 @@ uint32 PLUGIN_API IPlugVST3::getLatencySamples() {
 tresult PLUGIN_API IPlugVST3::setupProcessing(ProcessSetup& setup) {
     if (static_cast<uint32>(setup.symbolicSampleSize) > 1 || setup.maxSamplesPerBlock < 1)
         return kResultFalse;
+    // The bypass is the user's setting, shown by the host: a new sample rate or block size
+    // keeps it.
     SetSampleRate(setup.sampleRate);
-    SetBypassed(false);
     SetBlockSize(setup.maxSamplesPerBlock);
     ResetProcessing();
     processSetup = setup;
@@ -275,24 +280,40 @@ void IPlugVST3::SilenceOutputs(ProcessData& data) {
     }
 }
 
+namespace {
+
+// Connects channels [0, n) of a bus by whether the host gave each a buffer, and packs those
+// buffers, from frame offset on, in channel order for the binding. A null buffer is never
+// offset.
+template <class Sample, class Connect>
+void PackBuffers(Sample** bufs, int n, int offset, std::vector<Sample*>& packed, Connect connect) {
+    int j = 0;
+    for (int i = 0; i < n; ++i) {
+        Sample* buf = bufs[i];
+        connect(i, buf != nullptr);
+        if (buf)
+            packed[static_cast<size_t>(j++)] = buf + offset;
+    }
+}
+
+} // namespace
+
 // Connects the channels the block delivers and binds its buffers from frame offset on. A side
-// the block does not carry is disconnected, so no pointer of an earlier block survives.
+// the block does not carry, or that the host deactivated, is disconnected, so no pointer of an
+// earlier block survives.
 void IPlugVST3::ConnectAndBind(ProcessData& data, bool singlePrecision, int offset, int nFrames) {
     const int nInCh = NInChannels();
-    const bool hasInput = data.numInputs > 0 && data.inputs && data.inputs[0].channelBuffers32;
+    const bool hasInput = data.numInputs > 0 && data.inputs && data.inputs[0].channelBuffers32 &&
+                          !audioInputs.empty() && audioInputs[0]->isActive();
     const int nIn =
         hasInput ? std::clamp(static_cast<int>(data.inputs[0].numChannels), 0, nInCh) : 0;
     if (nIn > 0) {
-        SetInputChannelConnections(0, nIn, true);
+        auto connect = [this](int ch, bool c) { SetInputChannelConnections(ch, 1, c); };
         if (singlePrecision) {
-            float** bufs = data.inputs[0].channelBuffers32;
-            for (int i = 0; i < nIn; ++i)
-                mInPtrs32[static_cast<size_t>(i)] = bufs[i] + offset;
+            PackBuffers(data.inputs[0].channelBuffers32, nIn, offset, mInPtrs32, connect);
             BindInputBuffers(mInPtrs32.data(), 0, nIn, nFrames);
         } else {
-            double** bufs = data.inputs[0].channelBuffers64;
-            for (int i = 0; i < nIn; ++i)
-                mInPtrs64[static_cast<size_t>(i)] = bufs[i] + offset;
+            PackBuffers(data.inputs[0].channelBuffers64, nIn, offset, mInPtrs64, connect);
             BindInputBuffers(mInPtrs64.data(), 0, nIn, nFrames);
         }
     }
@@ -307,14 +328,16 @@ void IPlugVST3::ConnectAndBind(ProcessData& data, bool singlePrecision, int offs
         const int n = std::clamp(static_cast<int>(bus.numChannels), 0, nOutCh - first);
         const bool active = bus.channelBuffers32 && b < static_cast<int32>(audioOutputs.size()) &&
                             audioOutputs[static_cast<size_t>(b)]->isActive();
-        SetOutputChannelConnections(first, n, active);
-        if (active && singlePrecision) {
-            for (int i = 0; i < n; ++i)
-                mOutPtrs32[static_cast<size_t>(i)] = bus.channelBuffers32[i] + offset;
+        auto connect = [this, first](int ch, bool c) {
+            SetOutputChannelConnections(first + ch, 1, c);
+        };
+        if (!active) {
+            SetOutputChannelConnections(first, n, false);
+        } else if (singlePrecision) {
+            PackBuffers(bus.channelBuffers32, n, offset, mOutPtrs32, connect);
             BindOutputBuffers(mOutPtrs32.data(), first, n, nFrames);
-        } else if (active) {
-            for (int i = 0; i < n; ++i)
-                mOutPtrs64[static_cast<size_t>(i)] = bus.channelBuffers64[i] + offset;
+        } else {
+            PackBuffers(bus.channelBuffers64, n, offset, mOutPtrs64, connect);
             BindOutputBuffers(mOutPtrs64.data(), first, n, nFrames);
         }
         first += n;
@@ -446,28 +469,35 @@ tresult IPlugVST3::setProcessorState(IBStream* stream) {
     return ReadState(stream);
 }
 
+// No call into the host under the mutex: its stream may wait for its audio thread, and that
+// thread for the mutex. A save takes a snapshot first and writes it after.
 tresult IPlugVST3::WriteState(IBStream* stream) {
     if (!stream)
         return kInvalidArgument;
-    WDL_MutexLock lock(mMutex);
     StateChunk chunk;
-    if (!WriteStateChunk(&chunk))
-        return kResultFalse;
+    uint8_t word[4];
+    {
+        WDL_MutexLock lock(mMutex);
+        if (!WriteStateChunk(&chunk))
+            return kResultFalse;
+        WriteLE32(word, GetIsBypassed() ? 1 : 0);
+    }
     if (stream->write(chunk.GetBytes(), chunk.Size(), nullptr) != kResultOk)
         return kResultFalse;
-    uint8_t word[4];
-    WriteLE32(word, GetIsBypassed() ? 1 : 0);
     if (stream->write(word, 4, nullptr) != kResultOk)
         return kResultFalse;
     return kResultOk;
 }
 
+// A restore reads its bytes without the mutex, then applies them under it.
 tresult IPlugVST3::ReadState(IBStream* stream) {
     if (!stream)
         return kInvalidArgument;
-    WDL_MutexLock lock(mMutex);
     StateChunk chunk;
-    WriteStateChunk(&chunk);
+    {
+        WDL_MutexLock lock(mMutex);
+        WriteStateChunk(&chunk);
+    }
     const int size = chunk.Size();
     if (size <= 0)
         return kResultFalse;
@@ -482,10 +512,14 @@ tresult IPlugVST3::ReadState(IBStream* stream) {
         if (std::isnan(v))
             return kResultFalse;
     }
-    ReadStateChunk(&chunk, 0);
-
     uint8_t word[4] = {0, 0, 0, 0};
-    if (stream->read(word, 4, nullptr) != kResultOk)
+    const bool haveWord = stream->read(word, 4, nullptr) == kResultOk;
+
+    WDL_MutexLock lock(mMutex);
+    ReadStateChunk(&chunk, 0);
+    // The parameters stand without the bypass word; the flag and the editor wait for a whole
+    // state.
+    if (!haveWord)
         return kResultFalse;
     SetBypassed(ReadLE32(word) != 0);
     PushAllParamsToEditor();

@@ -155,6 +155,14 @@ ProcessData& AudioBlock::Data() {
         mOutPtr64[c] = shared ? mIn64[c].data() : mOut64[c].data();
         mOutPtr32[c] = shared ? mIn32[c].data() : mOut32[c].data();
     }
+    for (int c : mNullIn) {
+        mInPtr64[static_cast<size_t>(c)] = nullptr;
+        mInPtr32[static_cast<size_t>(c)] = nullptr;
+    }
+    for (int c : mNullOut) {
+        mOutPtr64[static_cast<size_t>(c)] = nullptr;
+        mOutPtr32[static_cast<size_t>(c)] = nullptr;
+    }
     const bool is64 = mSampleSize == kSample64;
 
     mInBus = Bus(mInPtr64, mInPtr32, is64, mNullInputArray);

@@ -100,6 +100,10 @@ public:
     void DropOutputs() { mDropOutputs = true; }
     void NullInputArray() { mNullInputArray = true; }
     void NullOutputArray() { mNullOutputArray = true; }
+    // The channel's sample pointer is null, as hosts may pass for an inactive bus. Its buffer
+    // stays, so Out() shows that nothing was written there.
+    void NullInputChannel(int ch) { mNullIn.push_back(ch); }
+    void NullOutputChannel(int ch) { mNullOut.push_back(ch); }
     // Frame count reported to the plug-in, which may differ from the buffers' length downwards.
     void SetNumSamples(int n) { mNumSamples = n; }
 
@@ -115,6 +119,7 @@ private:
     bool mInPlace = false;
     bool mDropInputs = false, mDropOutputs = false;
     bool mNullInputArray = false, mNullOutputArray = false;
+    std::vector<int> mNullIn, mNullOut;
     std::vector<std::vector<double>> mIn64, mOut64;
     std::vector<std::vector<float>> mIn32, mOut32;
     std::vector<double*> mInPtr64, mOutPtr64;

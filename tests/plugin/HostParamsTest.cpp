@@ -191,10 +191,10 @@ TEST_F(HostParams, PresetPointsBelowOneReloadPresetZero) {
     EXPECT_EQ(GainNormalized(inst), 0.5);
 }
 
-TEST_F(HostParams, EveryInitializeReloadsPresetZero) {
+TEST_F(HostParams, EveryAcceptedInitializeReloadsPresetZero) {
     inst.controller->setParamNormalized(kGainId, 0.9);
     EXPECT_EQ(inst.component->initialize(testhost::HostContext()), kResultFalse);
-    EXPECT_EQ(GainNormalized(inst), 0.5);
+    EXPECT_EQ(GainNormalized(inst), 0.9);
     EXPECT_EQ(inst.controller->getParameterCount(), 3);
     EXPECT_EQ(inst.component->getBusCount(kAudio, kInput), 1);
 
@@ -226,8 +226,8 @@ TEST(HostParamsContext, SecondInitializeIsRefusedWhateverTheContexts) {
         inst.controller->setParamNormalized(kGainId, 0.9);
         EXPECT_EQ(inst.component->initialize(second), kResultFalse);
         expectOneSetOfLists(inst);
-        // The refusal still reloads preset 0.
-        EXPECT_EQ(GainNormalized(inst), 0.5);
+        // The refusal loads no preset.
+        EXPECT_EQ(GainNormalized(inst), 0.9);
 
         ASSERT_EQ(inst.component->terminate(), kResultOk);
         EXPECT_EQ(inst.component->initialize(second), kResultOk);

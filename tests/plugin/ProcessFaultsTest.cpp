@@ -147,14 +147,43 @@ TEST_P(ProcessFaults, SidesTheBlockDoesNotCarryAreDisconnected) {
 
 // Hosts reuse their buffers and the plug-in keeps scratch arrays: an output that no input
 // feeds must get silence, never audio of an earlier block or of the previous piece of a block.
+// A null sample pointer (hosts pass them for inactive buses) feeds nothing as an input and is
+// not written as an output; an input bus the host deactivated feeds nothing either.
 TEST_P(ProcessFaults, OutputsWithoutInputGetSilence) {
-    enum Feed { kNoInputBus, kNullInputArray, kMonoInput };
+    enum Feed {
+        kNoInputBus,
+        kNullInputArray,
+        kMonoInput,
+        kInactiveInputBus,
+        kNullInputs,
+        kNullFirstInput,
+        kNullSecondInput,
+        kNullFirstOutput
+    };
+    enum Expect { kFed, kSilent, kUntouched };
+    struct Case {
+        Feed feed;
+        Expect out[2];
+    };
+    const Case cases[] = {
+        {kNoInputBus, {kSilent, kSilent}},   {kNullInputArray, {kSilent, kSilent}},
+        {kMonoInput, {kFed, kSilent}},       {kInactiveInputBus, {kSilent, kSilent}},
+        {kNullInputs, {kSilent, kSilent}},   {kNullFirstInput, {kSilent, kFed}},
+        {kNullSecondInput, {kFed, kSilent}}, {kNullFirstOutput, {kUntouched, kFed}},
+    };
+    auto input = [](int ch, int) { return ch == 0 ? 0.5 : -0.25; };
+    // Hosts change a bus's state only while the component is inactive.
+    auto setInputActive = [this](bool active) {
+        inst.component->setActive(false);
+        inst.component->activateBus(kAudio, kInput, 0, active);
+        inst.component->setActive(true);
+    };
     GainModel model;
-    for (Feed feed : {kNoInputBus, kNullInputArray, kMonoInput})
+    for (const Case& c : cases)
         for (bool bypass : {false, true})
             for (int frames : {200, 600}) {
                 SCOPED_TRACE(testing::Message()
-                             << "feed " << feed << " bypass " << bypass << " frames " << frames);
+                             << "feed " << c.feed << " bypass " << bypass << " frames " << frames);
                 AudioBlock loud(size, 256);
                 loud.FillIn(0.75);
                 loud.changes.Add(kBypassId, {0.0});
@@ -162,21 +191,49 @@ TEST_P(ProcessFaults, OutputsWithoutInputGetSilence) {
                 for (int i = 0; i < 256; ++i)
                     model.Tick();
 
-                AudioBlock block(size, frames, feed == kMonoInput ? 1 : 2, 2);
-                block.FillIn(0.5);
+                AudioBlock block(size, frames, c.feed == kMonoInput ? 1 : 2, 2);
+                block.FillIn(input);
                 block.FillOut(kSentinel);
-                if (feed == kNoInputBus)
+                switch (c.feed) {
+                case kNoInputBus:
                     block.DropInputs();
-                else if (feed == kNullInputArray)
+                    break;
+                case kNullInputArray:
                     block.NullInputArray();
+                    break;
+                case kNullInputs:
+                    block.NullInputChannel(0);
+                    block.NullInputChannel(1);
+                    break;
+                case kNullFirstInput:
+                    block.NullInputChannel(0);
+                    break;
+                case kNullSecondInput:
+                    block.NullInputChannel(1);
+                    break;
+                case kNullFirstOutput:
+                    block.NullOutputChannel(0);
+                    break;
+                default:
+                    break;
+                }
+                if (c.feed == kInactiveInputBus)
+                    setInputActive(false);
                 block.changes.Add(kBypassId, {bypass ? 1.0 : 0.0});
                 ASSERT_EQ(inst.processor->process(block.Data()), kResultOk);
+                if (c.feed == kInactiveInputBus)
+                    setInputActive(true);
                 for (int i = 0; i < frames; ++i) {
                     if (!bypass)
                         model.Tick();
-                    ASSERT_EQ(block.Out(1, i), 0.0) << i;
-                    const double fed = bypass ? 0.5 : GainModel::Sample(size, 0.5, model.current);
-                    ASSERT_EQ(block.Out(0, i), feed == kMonoInput ? fed : 0.0) << i;
+                    for (int ch = 0; ch < 2; ++ch) {
+                        const double in = input(ch, i);
+                        const double fed = bypass ? in : GainModel::Sample(size, in, model.current);
+                        const double expected = c.out[ch] == kFed      ? fed
+                                                : c.out[ch] == kSilent ? 0.0
+                                                                       : kSentinel;
+                        ASSERT_EQ(block.Out(ch, i), expected) << "frame " << i << " ch " << ch;
+                    }
                 }
             }
 }

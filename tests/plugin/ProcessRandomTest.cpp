@@ -35,7 +35,6 @@ TEST(ProcessRandomized, MatchesThePlainModelBitForBit) {
         const int32 size = segment % 2 ? kSample64 : kSample32;
         const int maxBlock = pick(1, 1024);
         ASSERT_EQ(testhost::Reconfigure(inst, size, maxBlock), kResultOk);
-        model.bypass = false;
         bool outputActive = true;
         inst.component->activateBus(kAudio, kOutput, 0, true);
 

@@ -201,6 +201,66 @@ TEST_P(Process, MonoProcessesChannelZeroAndStepsOncePerFrame) {
     Run(300);
 }
 
+// A host activates its buses once; new arrangements must not switch them off (or on).
+TEST_P(Process, NewArrangementsKeepEachBusActiveState) {
+    using namespace SpeakerArr;
+    for (bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "inactive");
+        inst.component->setActive(false);
+        testhost::ActivateMainBuses(inst, active, active);
+        for (SpeakerArrangement arr : {kMono, kStereo}) {
+            SpeakerArrangement in = arr, out = arr;
+            ASSERT_EQ(inst.processor->setBusArrangements(&in, 1, &out, 1), kResultOk);
+            ProcessSetup setup = testhost::MakeSetup(size, kMax);
+            ASSERT_EQ(inst.processor->setupProcessing(setup), kResultOk);
+            inst.component->setActive(true);
+            const int nCh = arr == kMono ? 1 : 2;
+            AudioBlock block(size, 300, nCh, nCh);
+            block.FillIn(TestSignal);
+            block.FillOut(kSentinel);
+            RunChecked(block, active);
+            inst.component->setActive(false);
+        }
+    }
+    testhost::ActivateMainBuses(inst);
+    inst.component->setActive(true);
+}
+
+TEST_P(Process, SetUpAndActivationKeepTheBypass) {
+    Run(100);
+    model.bypass = true;
+    Run(100, [](auto& c) { c.Add(kBypassId, {1.0}); });
+    for (int32 maxBlock : {kMax, 128}) {
+        ASSERT_EQ(testhost::Reconfigure(inst, size, maxBlock), kResultOk);
+        inst.component->setActive(false);
+        inst.component->setActive(true);
+        EXPECT_TRUE(Bypassed(inst));
+        Run(100);
+    }
+    testhost::TestStream saved;
+    ASSERT_EQ(inst.controller->getState(&saved), kResultOk);
+    EXPECT_EQ(testhost::BypassWordOf(saved.bytes), 1);
+}
+
+// A host may call initialize again while the instance plays: the refusal leaves the Gain, its
+// glide and the bypass as they were.
+TEST_P(Process, ARefusedInitializeChangesNothing) {
+    model.SetGainNormalized(0.75);
+    Run(300, [](auto& c) { c.Add(kGainId, {0.75}); });
+    ASSERT_EQ(inst.component->initialize(testhost::HostContext()), kResultFalse);
+    EXPECT_EQ(GainNormalized(inst), 0.75);
+    Run(300);
+
+    model.bypass = true;
+    Run(100, [](auto& c) { c.Add(kBypassId, {1.0}); });
+    ASSERT_EQ(inst.component->initialize(nullptr), kResultFalse);
+    EXPECT_TRUE(Bypassed(inst));
+    EXPECT_EQ(GainNormalized(inst), 0.75);
+    Run(100);
+    model.bypass = false;
+    Run(300, [](auto& c) { c.Add(kBypassId, {0.0}); });
+}
+
 TEST_P(Process, InactiveOutputBusIsNotWrittenButTheGainMoves) {
     Run(100);
     inst.component->activateBus(kAudio, kOutput, 0, false);

@@ -152,11 +152,11 @@ TEST_P(State, NullStreamsAreInvalidArguments) {
     EXPECT_EQ(Load(nullptr), kInvalidArgument);
 }
 
-TEST_P(State, SetUpClearsARestoredBypass) {
+TEST_P(State, SetUpKeepsARestoredBypass) {
     ASSERT_EQ(Restore(Concat({DoubleLE(0.0), Int32LE(1)})), kResultOk);
     ProcessSetup setup = testhost::MakeSetup(kSample64, 128);
     ASSERT_EQ(inst.processor->setupProcessing(setup), kResultOk);
-    EXPECT_FALSE(Bypassed(inst));
+    EXPECT_TRUE(Bypassed(inst));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSides, State, ::testing::Values(Side::kController, Side::kComponent),
