@@ -8,12 +8,15 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "ProcessHelpers.h"
+#include "RecordingComponentHandler.h"
 #include "StreamHelpers.h"
 #include "TestHost.h"
 #include "framework/graphics/IControl.h"
@@ -32,6 +35,7 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 using testhost::BypassWordOf;
 using testhost::GainOf;
+using Rec = testhost::RecordingComponentHandler;
 
 constexpr int kBlockFrames = 64;
 // Each test runs at least this many main-thread rounds, and on until the audio thread has
@@ -350,6 +354,138 @@ TEST_P(Concurrency, EditorEditsTicksAndDrawsDuringAutomatedProcessing) {
     }
     IRECT area;
     EXPECT_FALSE(gui->IsDirty(&area)) << "a control is still dirty after two drawing passes";
+}
+
+// A host that waits for its audio thread inside one of its own calls: it records automation or
+// reads a project under its engine lock while that thread sits in process(). Each call runs one
+// block on another thread and waits for it, bounded, so a plug-in that calls the host with its
+// mutex held fails here instead of hanging.
+class AudioThreadProbe {
+public:
+    AudioThreadProbe(IAudioProcessor& processor, int32 sampleSize)
+        : mProcessor(processor), mSampleSize(sampleSize) {}
+    ~AudioThreadProbe() {
+        for (auto& t : mThreads)
+            t.join();
+    }
+    AudioThreadProbe(const AudioThreadProbe&) = delete;
+    AudioThreadProbe& operator=(const AudioThreadProbe&) = delete;
+
+    void RunBlockAndWait() {
+        mBlocks.push_back(std::make_unique<testhost::AudioBlock>(mSampleSize, kBlockFrames));
+        testhost::AudioBlock* block = mBlocks.back().get();
+        block->FillIn(0.5);
+        std::promise<void> done;
+        std::future<void> finished = done.get_future();
+        mThreads.emplace_back([this, block, done = std::move(done)]() mutable {
+            mProcessor.process(block->Data());
+            done.set_value();
+        });
+        ++calls;
+        if (finished.wait_for(std::chrono::seconds(2)) != std::future_status::ready)
+            ++expired;
+    }
+
+    int calls = 0;
+    int expired = 0;
+
+private:
+    IAudioProcessor& mProcessor;
+    int32 mSampleSize;
+    std::vector<std::unique_ptr<testhost::AudioBlock>> mBlocks;
+    std::vector<std::thread> mThreads;
+};
+
+class WaitingHandler : public testhost::RecordingComponentHandler {
+public:
+    explicit WaitingHandler(AudioThreadProbe& probe) : mProbe(probe) {}
+    tresult PLUGIN_API beginEdit(ParamID id) override {
+        mProbe.RunBlockAndWait();
+        return RecordingComponentHandler::beginEdit(id);
+    }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue v) override {
+        mProbe.RunBlockAndWait();
+        return RecordingComponentHandler::performEdit(id, v);
+    }
+    tresult PLUGIN_API endEdit(ParamID id) override {
+        mProbe.RunBlockAndWait();
+        return RecordingComponentHandler::endEdit(id);
+    }
+    tresult PLUGIN_API restartComponent(int32 flags) override {
+        mProbe.RunBlockAndWait();
+        return RecordingComponentHandler::restartComponent(flags);
+    }
+    IContextMenu* PLUGIN_API createContextMenu(IPlugView* view, const ParamID* id) override {
+        mProbe.RunBlockAndWait();
+        return RecordingComponentHandler::createContextMenu(view, id);
+    }
+
+private:
+    AudioThreadProbe& mProbe;
+};
+
+class WaitingStream : public testhost::TestStream {
+public:
+    WaitingStream(AudioThreadProbe& probe, std::vector<uint8_t> contents = {})
+        : TestStream(std::move(contents)), mProbe(probe) {}
+    tresult PLUGIN_API read(void* buffer, int32 n, int32* nRead) override {
+        mProbe.RunBlockAndWait();
+        return TestStream::read(buffer, n, nRead);
+    }
+    tresult PLUGIN_API write(void* buffer, int32 n, int32* nWritten) override {
+        mProbe.RunBlockAndWait();
+        return TestStream::write(buffer, n, nWritten);
+    }
+    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override {
+        mProbe.RunBlockAndWait();
+        return TestStream::seek(pos, mode, result);
+    }
+    tresult PLUGIN_API tell(int64* pos) override {
+        mProbe.RunBlockAndWait();
+        return TestStream::tell(pos);
+    }
+
+private:
+    AudioThreadProbe& mProbe;
+};
+
+TEST_P(Concurrency, HostCallsThatWaitForTheAudioThreadFinish) {
+    Watchdog watchdog("host calls that wait for the audio thread");
+    Rig rig(GetParam());
+    Sorvel& plug = rig.Plug();
+    AudioThreadProbe probe(plug, GetParam());
+    WaitingHandler handler(probe);
+    plug.setComponentHandler(&handler);
+    IPlugView* view = plug.createView(ViewType::kEditor);
+    ASSERT_NE(view, nullptr);
+    IGraphics* gui = plug.GetGUI();
+    const IRECT knob = gui->GetControl(1)->GetTargetRECT();
+    ASSERT_FALSE(knob.Empty()) << "the editor's images were not found";
+    const int x = (knob.L + knob.R) / 2, y = (knob.T + knob.B) / 2;
+
+    IMouseModifiers left(true), right(false, true);
+    gui->OnMouseDown(x, y, &left);
+    gui->OnMouseDrag(x, y - 10, &left);
+    gui->OnMouseUp(x, y - 10, &left);
+    gui->OnMouseDown(x, y, &right);
+
+    IComponent* component = &plug;
+    WaitingStream saved(probe), savedByComponent(probe);
+    ASSERT_EQ(rig.Controller()->getState(&saved), kResultOk);
+    ASSERT_EQ(component->getState(&savedByComponent), kResultOk);
+    ASSERT_EQ(saved.bytes.size(), 12u);
+    WaitingStream restored(probe, saved.bytes), restoredByComponent(probe, saved.bytes);
+    ASSERT_EQ(rig.Controller()->setState(&restored), kResultOk);
+    ASSERT_EQ(component->setState(&restoredByComponent), kResultOk);
+
+    EXPECT_EQ(handler.Count(Rec::kBegin), 1);
+    EXPECT_GE(handler.Count(Rec::kPerform), 1);
+    EXPECT_EQ(handler.Count(Rec::kEnd), 1);
+    EXPECT_EQ(handler.Count(Rec::kRestart), 1);
+    EXPECT_EQ(handler.menus.size(), 1u);
+    EXPECT_EQ(probe.expired, 0) << "of " << probe.calls << " host calls";
+    plug.setComponentHandler(nullptr);
+    view->release();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, Concurrency, ::testing::Values(kSample32, kSample64),
