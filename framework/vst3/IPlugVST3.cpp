@@ -282,18 +282,29 @@ void IPlugVST3::SilenceOutputs(ProcessData& data) {
 
 namespace {
 
-// Connects channels [0, n) of a bus by whether the host gave each a buffer, and packs those
-// buffers, from frame offset on, in channel order for the binding. A null buffer is never
-// offset.
-template <class Sample, class Connect>
-void PackBuffers(Sample** bufs, int n, int offset, std::vector<Sample*>& packed, Connect connect) {
+// Out of line: a usual block never needs it, and inlined it would cost every block.
+template <class Sample, class Disconnect>
+[[gnu::noinline]] Sample** PackPiece(Sample** bufs, int n, int offset, std::vector<Sample*>& packed,
+                                     Disconnect disconnect) {
     int j = 0;
     for (int i = 0; i < n; ++i) {
-        Sample* buf = bufs[i];
-        connect(i, buf != nullptr);
-        if (buf)
+        if (Sample* buf = bufs[i])
             packed[static_cast<size_t>(j++)] = buf + offset;
+        else
+            disconnect(i);
     }
+    return packed.data();
+}
+
+// The host's buffers of channels [0, n) of a bus as the binding takes them: one for each
+// connected channel, in channel order, from frame offset on. A channel whose buffer is null is
+// disconnected and skipped, its pointer never offset. Usually that is the host's own array.
+template <class Sample, class Disconnect>
+Sample** PackBuffers(Sample** bufs, int n, int offset, std::vector<Sample*>& packed,
+                     Disconnect disconnect) {
+    if (offset == 0 && std::find(bufs, bufs + n, nullptr) == bufs + n)
+        return bufs;
+    return PackPiece(bufs, n, offset, packed, disconnect);
 }
 
 } // namespace
@@ -308,13 +319,16 @@ void IPlugVST3::ConnectAndBind(ProcessData& data, bool singlePrecision, int offs
     const int nIn =
         hasInput ? std::clamp(static_cast<int>(data.inputs[0].numChannels), 0, nInCh) : 0;
     if (nIn > 0) {
-        auto connect = [this](int ch, bool c) { SetInputChannelConnections(ch, 1, c); };
+        SetInputChannelConnections(0, nIn, true);
+        auto disconnect = [this](int ch) { SetInputChannelConnections(ch, 1, false); };
         if (singlePrecision) {
-            PackBuffers(data.inputs[0].channelBuffers32, nIn, offset, mInPtrs32, connect);
-            BindInputBuffers(mInPtrs32.data(), 0, nIn, nFrames);
+            BindInputBuffers(
+                PackBuffers(data.inputs[0].channelBuffers32, nIn, offset, mInPtrs32, disconnect), 0,
+                nIn, nFrames);
         } else {
-            PackBuffers(data.inputs[0].channelBuffers64, nIn, offset, mInPtrs64, connect);
-            BindInputBuffers(mInPtrs64.data(), 0, nIn, nFrames);
+            BindInputBuffers(
+                PackBuffers(data.inputs[0].channelBuffers64, nIn, offset, mInPtrs64, disconnect), 0,
+                nIn, nFrames);
         }
     }
     if (nIn < nInCh)
@@ -328,17 +342,16 @@ void IPlugVST3::ConnectAndBind(ProcessData& data, bool singlePrecision, int offs
         const int n = std::clamp(static_cast<int>(bus.numChannels), 0, nOutCh - first);
         const bool active = bus.channelBuffers32 && b < static_cast<int32>(audioOutputs.size()) &&
                             audioOutputs[static_cast<size_t>(b)]->isActive();
-        auto connect = [this, first](int ch, bool c) {
-            SetOutputChannelConnections(first + ch, 1, c);
+        SetOutputChannelConnections(first, n, active);
+        auto disconnect = [this, first](int ch) {
+            SetOutputChannelConnections(first + ch, 1, false);
         };
-        if (!active) {
-            SetOutputChannelConnections(first, n, false);
-        } else if (singlePrecision) {
-            PackBuffers(bus.channelBuffers32, n, offset, mOutPtrs32, connect);
-            BindOutputBuffers(mOutPtrs32.data(), first, n, nFrames);
-        } else {
-            PackBuffers(bus.channelBuffers64, n, offset, mOutPtrs64, connect);
-            BindOutputBuffers(mOutPtrs64.data(), first, n, nFrames);
+        if (active && singlePrecision) {
+            BindOutputBuffers(PackBuffers(bus.channelBuffers32, n, offset, mOutPtrs32, disconnect),
+                              first, n, nFrames);
+        } else if (active) {
+            BindOutputBuffers(PackBuffers(bus.channelBuffers64, n, offset, mOutPtrs64, disconnect),
+                              first, n, nFrames);
         }
         first += n;
     }
