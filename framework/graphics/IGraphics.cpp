@@ -62,7 +62,7 @@ LICE_IBitmap* IGraphics::GetScratchBitmap() const {
     return mTmpBitmap.get();
 }
 
-bool IGraphics::IsDirty(IRECT* area) {
+bool IGraphics::UniteDirtyRects(IRECT* area) const {
     bool dirty = false;
     for (const auto& control : mControls) {
         if (control->IsDirty()) {
@@ -70,7 +70,11 @@ bool IGraphics::IsDirty(IRECT* area) {
             dirty = true;
         }
     }
-    if (dirty) {
+    return dirty;
+}
+
+bool IGraphics::IsDirty(IRECT* area) {
+    if (UniteDirtyRects(area)) {
         mIdleTicks = 0;
         return true;
     }
@@ -85,17 +89,21 @@ bool IGraphics::IsDirty(IRECT* area) {
 void IGraphics::Draw(IRECT* area) {
     if (mControls.empty())
         return;
-    mDrawRECT = *area;
+    // The pass cleans every control, so it draws the dirty ones too: a request for another area
+    // that comes between a drag and the next tick would otherwise leave the knob's old frame up.
+    IRECT drawn = *area;
+    UniteDirtyRects(&drawn);
+    mDrawRECT = drawn;
     for (const auto& control : mControls) {
         const IRECT& r = control->GetRECT();
         // A control whose left or top edge lies on the area's right or bottom edge still counts;
         // its blits are then clipped to nothing.
-        if (!control->IsHidden() && !area->Empty() && !r.Empty() && area->R >= r.L &&
-            area->L < r.R && area->B >= r.T && area->T < r.B)
+        if (!control->IsHidden() && !drawn.Empty() && !r.Empty() && drawn.R >= r.L &&
+            drawn.L < r.R && drawn.B >= r.T && drawn.T < r.B)
             control->Draw(this);
         control->MarkClean();
     }
-    PresentBackBuffer(area);
+    PresentBackBuffer(&drawn);
 }
 
 int IGraphics::GetMouseControlIdx(int x, int y) const {

@@ -68,8 +68,8 @@ public:
     // caller passes all zero) and returns true; with nothing dirty, every second consecutive tick
     // gives each control its idle call.
     bool IsDirty(IRECT* area);
-    // [main, no lock] Draws the controls that meet area, marks every control clean and presents the
-    // result.
+    // [main, no lock] Draws the controls that meet area united with the rectangles of the dirty
+    // controls, marks every control clean and presents what it drew.
     void Draw(IRECT* area);
     int GetIdleCounter() const { return mIdleTicks; }
     const IRECT& GetDrawRect() const { return mDrawRECT; }
@@ -101,6 +101,9 @@ public:
     bool DrawText(IText* style, const char* text, IRECT* rect);
 
 private:
+    // Unites the rectangles of the dirty controls into area; true when any control was dirty.
+    bool UniteDirtyRects(IRECT* area) const;
+
     IEditorDelegate* mPlug;
     int mWidth, mHeight, mFPS;
     std::string mBundleID;

@@ -24,17 +24,31 @@ protected:
         ViewTest::TearDown();
     }
 
-    // A press on the knob, a vertical drag of dy pixels in steps, and the release.
-    void DragKnob(int dy, int dx = 0, int steps = 4) {
+    // A press on the knob, a vertical drag of dy pixels in steps, and the release; the editor
+    // sees them when its loop runs next.
+    void Drag(int dy, int dx = 0, int steps = 4) {
         const int x = KnobCenterX11X() + dx;
         display->MoveTo(child, x, KnobCenterX11Y());
         display->Press(1);
         for (int i = 1; i <= steps; ++i)
             display->MoveTo(child, x, KnobCenterX11Y() + dy * i / steps);
         display->Release(1);
+    }
+    void DragKnob(int dy, int dx = 0, int steps = 4) {
+        Drag(dy, dx, steps);
         Settle(*e);
     }
     double Gain() { return e->inst.controller->getParamNormalized(0); }
+    // A window passes over a corner away from the knob after the input and before the next
+    // tick, so its Expose is drawn first; the ticks after it must still show the new value.
+    void ExposeACornerAndExpect(double gain) {
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(display->Geometry(child, &x, &y, &w, &h));
+        display->FlashWindow(x, y, 20, 20);
+        e->loop.DispatchEvents();
+        EXPECT_NEAR(Gain(), gain, 1e-12);
+        EXPECT_TRUE(ShowsPicture(*e, ReferencePicture(gain)));
+    }
 
     std::unique_ptr<Editor> e;
     unsigned long child = 0;
@@ -79,6 +93,16 @@ TEST_F(ViewInput, DraggedKnobShowsItsNewFrame) {
     DragKnob(-72);
     EXPECT_NEAR(Gain(), 0.75, 1e-12);
     EXPECT_TRUE(ShowsPicture(*e, ReferencePicture(0.75)));
+}
+
+TEST_F(ViewInput, AnExposeAfterADragLeavesNoOldKnobFrame) {
+    Drag(-72);
+    ExposeACornerAndExpect(0.75);
+}
+
+TEST_F(ViewInput, AnExposeAfterAWheelTurnLeavesNoOldKnobFrame) {
+    display->Click(child, KnobCenterX11X(), KnobCenterX11Y(), 4);
+    ExposeACornerAndExpect(0.51);
 }
 
 TEST_F(ViewInput, WheelTurnsMoveTheKnobWithoutAGesture) {
