@@ -119,6 +119,7 @@ int IGraphics::GetMouseControlIdx(int x, int y) const {
 void IGraphics::ReleaseMouseCapture() {
     mMouseCapture = -1;
     mMouseX = mMouseY = -1;
+    mCaptureBeganEdit = false;
 }
 
 void IGraphics::OnMouseDown(int x, int y, IMouseModifiers* mod) {
@@ -136,19 +137,24 @@ void IGraphics::OnMouseDown(int x, int y, IMouseModifiers* mod) {
         mPlug->PopupHostContextMenu(paramIdx, x, y);
         return;
     }
-    if (paramIdx >= 0)
+    if (paramIdx >= 0) {
         mPlug->BeginInformHostOfParamChange(paramIdx);
+        mCaptureBeganEdit = true;
+    }
     control->OnMouseDown(x, y, mod);
 }
 
 void IGraphics::OnMouseUp(int x, int y, IMouseModifiers* mod) {
     const int idx = mMouseCapture >= 0 ? mMouseCapture : GetMouseControlIdx(x, y);
+    // Hosts pair the two calls: an end without its begin could close a touch or an undo step
+    // that nothing opened, as after a right click or the second click of a double click.
+    const bool endsEdit = mCaptureBeganEdit;
     ReleaseMouseCapture();
     if (idx < 0)
         return;
     IControl* control = mControls[static_cast<size_t>(idx)].get();
     control->OnMouseUp(x, y, mod);
-    if (control->ParamIdx() >= 0)
+    if (endsEdit)
         mPlug->EndInformHostOfParamChange(control->ParamIdx());
 }
 

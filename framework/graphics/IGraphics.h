@@ -114,4 +114,6 @@ private:
     int mIdleTicks = 0;
     int mMouseCapture = -1;
     int mMouseX = 0, mMouseY = 0;
+    // The captured control's press told the host that an edit begins.
+    bool mCaptureBeganEdit = false;
 };

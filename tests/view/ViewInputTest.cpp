@@ -131,8 +131,8 @@ TEST_F(ViewInput, RightPressOnTheKnobOpensTheHostsMenuAtTheEditorPosition) {
     EXPECT_EQ(menu.x, kKnobL + 10);
     EXPECT_EQ(menu.y, kKnobT + 20);
     EXPECT_EQ(e->handler.liveMenus, 0);
-    // No capture and no gesture on the press; its release ends nothing that began.
-    EXPECT_EQ(e->handler.Count(Handler::kBegin), 0);
+    // No capture and no gesture on the press, and no end of one on its release.
+    EXPECT_TRUE(e->handler.events.empty());
     EXPECT_DOUBLE_EQ(Gain(), 0.5);
 
     // A left press with the command key (Super) asks for the menu too.
@@ -142,7 +142,7 @@ TEST_F(ViewInput, RightPressOnTheKnobOpensTheHostsMenuAtTheEditorPosition) {
     display->Key(XK_Super_L, false);
     Settle(*e);
     ASSERT_EQ(e->handler.menus.size(), 1u);
-    EXPECT_EQ(e->handler.Count(Handler::kBegin), 0);
+    EXPECT_TRUE(e->handler.events.empty());
 
     // A host that offers no menu: nothing happens.
     e->handler.Clear();
@@ -180,8 +180,10 @@ TEST_F(ViewInput, SecondClickOfADoubleClickBeginsNoEdit) {
     display->Click(child, KnobCenterX11X(), KnobCenterX11Y(), 1);
     display->Click(child, KnobCenterX11X() + 1, KnobCenterX11Y(), 1);
     Settle(*e);
+    // The second press begins nothing, so its release ends nothing.
     EXPECT_EQ(e->handler.Count(Handler::kBegin), 1);
-    EXPECT_EQ(e->handler.Count(Handler::kEnd), 2);
+    EXPECT_EQ(e->handler.Count(Handler::kEnd), 1);
+    EXPECT_EQ(e->handler.events.back().kind, Handler::kEnd);
     EXPECT_DOUBLE_EQ(Gain(), 0.5);
 }
 
