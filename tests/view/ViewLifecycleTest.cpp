@@ -126,12 +126,12 @@ TEST_F(ViewLifecycle, ASecondViewTakesTheEditorAndTheFirstsRemovalLeavesIt) {
     EXPECT_EQ(display->Children(parentB).size(), 1u);
     EXPECT_EQ(loopB.TimerCount(), 1u);
 
-    // The host's menu is anchored to the first view the plug-in still has.
+    // The host's menu names the attached view, not the removed one the host still keeps.
     display->Click(childB, KnobCenterX11X(), KnobCenterX11Y(), 3);
     display->Sync();
     loopB.Run(3);
     ASSERT_EQ(a->handler.menus.size(), 1u);
-    EXPECT_EQ(a->handler.menus[0].view, a->view.get());
+    EXPECT_EQ(a->handler.menus[0].view, b.get());
     a->view = nullptr;
     display->Click(childB, KnobCenterX11X(), KnobCenterX11Y(), 3);
     display->Sync();
