@@ -29,6 +29,14 @@ void* ParentArg(unsigned long window) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
 }
 
+// Nothing of the editor is left in its parent window or on the host's run loop.
+void ExpectEditorGone(testhost::TestDisplay& display, const Editor& e) {
+    EXPECT_EQ(e.loop.TimerCount(), 0u);
+    EXPECT_EQ(e.loop.EventHandlerCount(), 0u);
+    display.Sync();
+    EXPECT_TRUE(display.Children(e.parent).empty());
+}
+
 TEST_F(ViewLifecycle, OnlyTheX11EmbedTypeOpensAWindow) {
     auto e = OpenEditor(true, false);
     ASSERT_TRUE(e);
@@ -203,6 +211,20 @@ TEST_F(ViewLifecycle, TwoInstancesOpenAtOnce) {
     EXPECT_TRUE(ShowsPicture(*b, ReferencePicture(0.51)));
 }
 
+TEST_F(ViewLifecycle, AViewReleasedWithoutRemovedClosesItsWindow) {
+    auto e = OpenEditor();
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(ShowsPicture(*e, ReferencePicture(0.5)));
+    // The host keeps the plug-in but releases the attached view without removing it first.
+    e->view = nullptr;
+    ExpectEditorGone(*display, *e);
+
+    // The plug-in's editor opens again in a new view.
+    e->view = owned(e->inst.controller->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(e->view && Attach(*e));
+    EXPECT_TRUE(ShowsPicture(*e, ReferencePicture(0.5)));
+}
+
 // Hosts that call a handler once more after it was unregistered, also after the plug-in is gone.
 TEST_F(ViewLifecycle, HandlersCalledAfterUnregisteringDoNothing) {
     auto e = OpenEditor();
@@ -233,10 +255,7 @@ TEST_F(ViewLifecycle, PlugInOutlivesTheHostsReferencesWhileItsViewIsHeld) {
     EXPECT_TRUE(ShowsPicture(*e, ReferencePicture(0.51)));
     // Released without removed: the plug-in goes, and its window and handlers with it.
     e->view = nullptr;
-    EXPECT_EQ(e->loop.TimerCount(), 0u);
-    EXPECT_EQ(e->loop.EventHandlerCount(), 0u);
-    display->Sync();
-    EXPECT_TRUE(display->Children(e->parent).empty());
+    ExpectEditorGone(*display, *e);
 }
 
 } // namespace
