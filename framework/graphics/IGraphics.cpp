@@ -8,6 +8,22 @@
 #include "framework/graphics/LICE.h"
 #include "framework/graphics/Text.h"
 
+namespace {
+
+// Unites the rectangles of the dirty controls into area; true when any control was dirty.
+bool UniteDirtyRects(const std::vector<std::unique_ptr<IControl>>& controls, IRECT* area) {
+    bool dirty = false;
+    for (const auto& control : controls) {
+        if (control->IsDirty()) {
+            *area = area->Union(control->GetRECT());
+            dirty = true;
+        }
+    }
+    return dirty;
+}
+
+} // namespace
+
 IGraphics::IGraphics(IEditorDelegate* plug, int width, int height, int fps)
     : mPlug(plug), mWidth(width), mHeight(height), mFPS(fps > 0 ? fps : kDefaultFPS) {}
 
@@ -62,19 +78,8 @@ LICE_IBitmap* IGraphics::GetScratchBitmap() const {
     return mTmpBitmap.get();
 }
 
-bool IGraphics::UniteDirtyRects(IRECT* area) const {
-    bool dirty = false;
-    for (const auto& control : mControls) {
-        if (control->IsDirty()) {
-            *area = area->Union(control->GetRECT());
-            dirty = true;
-        }
-    }
-    return dirty;
-}
-
 bool IGraphics::IsDirty(IRECT* area) {
-    if (UniteDirtyRects(area)) {
+    if (UniteDirtyRects(mControls, area)) {
         mIdleTicks = 0;
         return true;
     }
@@ -92,7 +97,7 @@ void IGraphics::Draw(IRECT* area) {
     // The pass cleans every control, so it draws the dirty ones too: a request for another area
     // that comes between a drag and the next tick would otherwise leave the knob's old frame up.
     IRECT drawn = *area;
-    UniteDirtyRects(&drawn);
+    UniteDirtyRects(mControls, &drawn);
     mDrawRECT = drawn;
     for (const auto& control : mControls) {
         const IRECT& r = control->GetRECT();

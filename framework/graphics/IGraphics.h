@@ -101,9 +101,6 @@ public:
     bool DrawText(IText* style, const char* text, IRECT* rect);
 
 private:
-    // Unites the rectangles of the dirty controls into area; true when any control was dirty.
-    bool UniteDirtyRects(IRECT* area) const;
-
     IEditorDelegate* mPlug;
     int mWidth, mHeight, mFPS;
     std::string mBundleID;
