@@ -8,6 +8,22 @@
 #include "framework/graphics/LICE.h"
 #include "framework/graphics/Text.h"
 
+namespace {
+
+// Unites the rectangles of the dirty controls into area; true when any control was dirty.
+bool UniteDirtyRects(const std::vector<std::unique_ptr<IControl>>& controls, IRECT* area) {
+    bool dirty = false;
+    for (const auto& control : controls) {
+        if (control->IsDirty()) {
+            *area = area->Union(control->GetRECT());
+            dirty = true;
+        }
+    }
+    return dirty;
+}
+
+} // namespace
+
 IGraphics::IGraphics(IEditorDelegate* plug, int width, int height, int fps)
     : mPlug(plug), mWidth(width), mHeight(height), mFPS(fps > 0 ? fps : kDefaultFPS) {}
 
@@ -63,14 +79,7 @@ LICE_IBitmap* IGraphics::GetScratchBitmap() const {
 }
 
 bool IGraphics::IsDirty(IRECT* area) {
-    bool dirty = false;
-    for (const auto& control : mControls) {
-        if (control->IsDirty()) {
-            *area = area->Union(control->GetRECT());
-            dirty = true;
-        }
-    }
-    if (dirty) {
+    if (UniteDirtyRects(mControls, area)) {
         mIdleTicks = 0;
         return true;
     }
@@ -85,17 +94,21 @@ bool IGraphics::IsDirty(IRECT* area) {
 void IGraphics::Draw(IRECT* area) {
     if (mControls.empty())
         return;
-    mDrawRECT = *area;
+    // The pass cleans every control, so it draws the dirty ones too: a request for another area
+    // that comes between a drag and the next tick would otherwise leave the knob's old frame up.
+    IRECT drawn = *area;
+    UniteDirtyRects(mControls, &drawn);
+    mDrawRECT = drawn;
     for (const auto& control : mControls) {
         const IRECT& r = control->GetRECT();
         // A control whose left or top edge lies on the area's right or bottom edge still counts;
         // its blits are then clipped to nothing.
-        if (!control->IsHidden() && !area->Empty() && !r.Empty() && area->R >= r.L &&
-            area->L < r.R && area->B >= r.T && area->T < r.B)
+        if (!control->IsHidden() && !drawn.Empty() && !r.Empty() && drawn.R >= r.L &&
+            drawn.L < r.R && drawn.B >= r.T && drawn.T < r.B)
             control->Draw(this);
         control->MarkClean();
     }
-    PresentBackBuffer(area);
+    PresentBackBuffer(&drawn);
 }
 
 int IGraphics::GetMouseControlIdx(int x, int y) const {
@@ -111,6 +124,7 @@ int IGraphics::GetMouseControlIdx(int x, int y) const {
 void IGraphics::ReleaseMouseCapture() {
     mMouseCapture = -1;
     mMouseX = mMouseY = -1;
+    mCaptureBeganEdit = false;
 }
 
 void IGraphics::OnMouseDown(int x, int y, IMouseModifiers* mod) {
@@ -128,19 +142,24 @@ void IGraphics::OnMouseDown(int x, int y, IMouseModifiers* mod) {
         mPlug->PopupHostContextMenu(paramIdx, x, y);
         return;
     }
-    if (paramIdx >= 0)
+    if (paramIdx >= 0) {
         mPlug->BeginInformHostOfParamChange(paramIdx);
+        mCaptureBeganEdit = true;
+    }
     control->OnMouseDown(x, y, mod);
 }
 
 void IGraphics::OnMouseUp(int x, int y, IMouseModifiers* mod) {
     const int idx = mMouseCapture >= 0 ? mMouseCapture : GetMouseControlIdx(x, y);
+    // Hosts pair the two calls: an end without its begin could close a touch or an undo step
+    // that nothing opened, as after a right click or the second click of a double click.
+    const bool endsEdit = mCaptureBeganEdit;
     ReleaseMouseCapture();
     if (idx < 0)
         return;
     IControl* control = mControls[static_cast<size_t>(idx)].get();
     control->OnMouseUp(x, y, mod);
-    if (control->ParamIdx() >= 0)
+    if (endsEdit)
         mPlug->EndInformHostOfParamChange(control->ParamIdx());
 }
 

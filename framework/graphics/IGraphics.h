@@ -68,8 +68,8 @@ public:
     // caller passes all zero) and returns true; with nothing dirty, every second consecutive tick
     // gives each control its idle call.
     bool IsDirty(IRECT* area);
-    // [main, no lock] Draws the controls that meet area, marks every control clean and presents the
-    // result.
+    // [main, no lock] Draws the controls that meet area united with the rectangles of the dirty
+    // controls, marks every control clean and presents what it drew.
     void Draw(IRECT* area);
     int GetIdleCounter() const { return mIdleTicks; }
     const IRECT& GetDrawRect() const { return mDrawRECT; }
@@ -111,4 +111,6 @@ private:
     int mIdleTicks = 0;
     int mMouseCapture = -1;
     int mMouseX = 0, mMouseY = 0;
+    // The captured control's press told the host that an edit begins.
+    bool mCaptureBeganEdit = false;
 };

@@ -83,13 +83,16 @@ void IPlugVST3::EndInformHostOfParamChange(int idx) {
 }
 
 void IPlugVST3::PopupHostContextMenu(int idx, int x, int y) {
-    if (!componentHandler || mViews.empty())
+    // A host may keep views it has removed: the menu belongs to the one the editor is open in.
+    const auto view = std::find_if(mViews.begin(), mViews.end(),
+                                   [](const IPlugVST3View* v) { return v->ShowsOpenEditor(); });
+    if (!componentHandler || view == mViews.end())
         return;
     FUnknownPtr<IComponentHandler3> handler3(componentHandler);
     if (!handler3)
         return;
     ParamID id = static_cast<ParamID>(idx);
-    IContextMenu* menu = handler3->createContextMenu(mViews.front(), &id);
+    IContextMenu* menu = handler3->createContextMenu(*view, &id);
     if (!menu)
         return;
     menu->popup(static_cast<UCoord>(x), static_cast<UCoord>(y));
@@ -453,11 +456,11 @@ IPlugView* PLUGIN_API IPlugVST3::createView(FIDString name) {
     return view;
 }
 
-void IPlugVST3::AddView(IPlugView* view) {
+void IPlugVST3::AddView(IPlugVST3View* view) {
     mViews.push_back(view);
 }
 
-void IPlugVST3::RemoveView(IPlugView* view) {
+void IPlugVST3::RemoveView(IPlugVST3View* view) {
     mViews.erase(std::remove(mViews.begin(), mViews.end(), view), mViews.end());
 }
 

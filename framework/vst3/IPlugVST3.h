@@ -11,6 +11,8 @@
 #include "pluginterfaces/vst/ivstprocesscontext.h"
 #include "pluginterfaces/vst/ivstunits.h"
 
+class IPlugVST3View;
+
 // The VST3 adapter: one object is the host's component, audio processor and edit controller,
 // and turns those calls into IPlugBase's parameters, presets, state and block rendering.
 class IPlugVST3 : public IPlugBase, public sorvel::vst::SingleComponentEffect {
@@ -86,8 +88,8 @@ public:
                                           Steinberg::IBStream* data) override;
 
     // Open editor views register here; a view removes itself when it is destroyed.
-    void AddView(Steinberg::IPlugView* view);
-    void RemoveView(Steinberg::IPlugView* view);
+    void AddView(IPlugVST3View* view);
+    void RemoveView(IPlugVST3View* view);
     int NViews() const { return static_cast<int>(mViews.size()); }
 
     OBJ_METHODS(IPlugVST3, sorvel::vst::SingleComponentEffect)
@@ -101,8 +103,8 @@ protected:
     tresult getProcessorState(Steinberg::IBStream* stream) override;
     tresult setProcessorState(Steinberg::IBStream* stream) override;
 
-    // Editor views open on this instance; the first one anchors host context menus.
-    std::vector<Steinberg::IPlugView*> mViews;
+    // Editor views open on this instance; the attached one anchors host context menus.
+    std::vector<IPlugVST3View*> mViews;
 
 private:
     tresult WriteState(Steinberg::IBStream* stream);

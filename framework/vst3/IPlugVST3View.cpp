@@ -23,6 +23,10 @@ IPlugVST3View::IPlugVST3View(IPlugVST3* plug) : mPlug(plug) {
 }
 
 IPlugVST3View::~IPlugVST3View() {
+    // A host that releases an attached view without removing it would otherwise leave the
+    // window in its parent and our handlers on a run loop it may free before the plug-in.
+    if (isAttached())
+        removed();
     mPlug->RemoveView(this);
     mPlug->release();
 }

@@ -17,9 +17,10 @@ public:
     Steinberg::tresult PLUGIN_API getSize(Steinberg::ViewRect* size) override;
     Steinberg::tresult PLUGIN_API onSize(Steinberg::ViewRect* newSize) override;
 
-private:
+    // The editor's window is this view's: attaching another view closes it.
     bool ShowsOpenEditor() const;
 
+private:
     IPlugVST3* mPlug;
     // Set only when the plug-in asks the host for a new size, which this editor never does.
     bool mExpectingNewSize = false;

@@ -274,24 +274,47 @@ TEST(EditorRendering, FullDrawIsTheCompositionOfTheImages) {
     EXPECT_EQ(l.gfx->lastPresented, IRECT(0, 0, kEditorW, kEditorH));
 }
 
-TEST(EditorRendering, PartialDrawChangesOnlyTheArea) {
+TEST(EditorRendering, PartialDrawChangesOnlyTheAreaAndTheDirtyControls) {
     Layout l;
     l.DrawAll();
-    SetGainDb(l, 12.0);
-    std::vector<Argb> before(static_cast<size_t>(kEditorW * kEditorH));
-    for (int y = 0; y < kEditorH; ++y)
-        for (int x = 0; x < kEditorW; ++x)
-            before[static_cast<size_t>(y * kEditorW + x)] = PixelAt(l.gfx->GetBackBuffer(), x, y);
-    const IRECT area(kKnobX + 10, kKnobY + 5, kKnobX + 40, kKnobY + 25);
-    l.Draw(area);
-    const std::vector<Argb> frame180 = ComposeEditor(180);
-    for (int y = 0; y < kEditorH; ++y)
-        for (int x = 0; x < kEditorW; ++x) {
-            const auto& want = area.Contains(x, y) ? frame180 : before;
-            ASSERT_EQ(PixelAt(l.gfx->GetBackBuffer(), x, y),
-                      want[static_cast<size_t>(y * kEditorW + x)])
-                << x << ", " << y;
-        }
+    LICE_IBitmap* back = l.gfx->GetBackBuffer();
+    // Over a wiped back buffer every pixel a pass writes shows.
+    auto wipe = [&] {
+        std::memset(back->getBits(), 0,
+                    static_cast<size_t>(back->getRowSpan()) * static_cast<size_t>(kEditorH) * 4);
+    };
+    // Inside drawn the composition (the caption's text aside), outside it the wiped pixels.
+    auto expectDrawn = [&](const IRECT& drawn, int knobFrame) {
+        const std::vector<Argb> composed = ComposeEditor(knobFrame);
+        for (int y = 0; y < kEditorH; ++y)
+            for (int x = 0; x < kEditorW; ++x) {
+                if (kCaptionRect.Contains(x, y))
+                    continue;
+                const Argb want = drawn.Contains(x, y)
+                                      ? composed[static_cast<size_t>(y * kEditorW + x)]
+                                      : Argb{0, 0, 0, 0};
+                ASSERT_EQ(PixelAt(back, x, y), want) << x << ", " << y;
+            }
+        EXPECT_EQ(l.gfx->lastPresented, drawn);
+    };
+
+    // Nothing dirty: part of the knob is redrawn alone.
+    wipe();
+    const IRECT inKnob(kKnobX + 10, kKnobY + 5, kKnobX + 40, kKnobY + 25);
+    l.Draw(inKnob);
+    expectDrawn(inKnob, 91);
+
+    // A drag up by one frame height (to +6 dB) leaves the knob dirty; a pass for a corner far
+    // from it, as an Expose makes, draws it and its caption too before cleaning them.
+    IMouseModifiers left(true);
+    l.gfx->OnMouseDown(kKnobX + 10, kKnobY + kKnobFrameH - 1, &left);
+    l.gfx->OnMouseDrag(kKnobX + 10, kKnobY - 1, &left);
+    l.gfx->OnMouseUp(kKnobX + 10, kKnobY - 1, &left);
+    ASSERT_TRUE(l.Knob()->IsDirty());
+    wipe();
+    l.Draw(IRECT(0, 0, 20, 20));
+    expectDrawn(IRECT(0, 0, kCaptionRect.R, kCaptionRect.B), 135);
+    EXPECT_FALSE(l.Knob()->IsDirty());
 }
 
 TEST(EditorRendering, CaptionGlyphsLieCentredInsideTheCaptionRectangle) {

@@ -149,7 +149,8 @@ TEST(EditorMouse, DoubleClickSendsNoBeginAndCapturesNothing) {
     EXPECT_EQ(m.gfx->GetMouseCapture(), -1);
     m.DragTo(kInKnobX, kInKnobY - 5);
     m.Release(kInKnobX, kInKnobY - 5);
-    EXPECT_EQ(m.plug->Kinds(), (std::vector<K>{K::kBegin, K::kEnd, K::kEnd}));
+    // One gesture: the second release ends nothing, as no press began an edit for it.
+    EXPECT_EQ(m.plug->Kinds(), (std::vector<K>{K::kBegin, K::kEnd}));
     EXPECT_EQ(m.Knob()->GetValue(), 0.5);
 }
 
@@ -177,15 +178,18 @@ TEST(EditorMouse, RightPressOnTheKnobOpensTheHostMenuWithoutCapture) {
         EXPECT_EQ(m.plug->calls[0].x, kInKnobX);
         EXPECT_EQ(m.plug->calls[0].y, kInKnobY);
         m.DragTo(kInKnobX, kInKnobY - 10, mods);
+        m.Release(kInKnobX, kInKnobY - 10, mods);
         EXPECT_EQ(m.Knob()->GetValue(), 0.5);
+        EXPECT_EQ(m.plug->Kinds(), (std::vector<K>{K::kMenu}));
     }
 }
 
-TEST(EditorMouse, ReleaseWithoutCaptureGoesToTheControlUnderTheMouse) {
+TEST(EditorMouse, ReleaseWithoutAPressEndsNoEdit) {
     Mouse m;
     m.Release(kInKnobX, kInKnobY);
-    EXPECT_EQ(m.plug->Kinds(), (std::vector<K>{K::kEnd}));
-    EXPECT_EQ(m.plug->calls[0].idx, 0);
+    m.Press(5, 5);
+    m.Release(kInKnobX, kInKnobY);
+    EXPECT_TRUE(m.plug->calls.empty());
 }
 
 TEST(EditorMouse, CaptionClickIsAGestureWithoutAValue) {

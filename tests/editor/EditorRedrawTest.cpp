@@ -75,24 +75,41 @@ TEST(EditorRedraw, IdleCallsComeOnEverySecondCleanTick) {
     EXPECT_EQ(s.controls[0]->idles, 3);
 }
 
-TEST(EditorRedraw, StrictDrawDrawsOnlyControlsMeetingTheAreaAndCleansAll) {
-    Counting s({IRECT(100, 100, 150, 150), IRECT(200, 100, 250, 150), IRECT(0, 0, 454, 286)});
-    s.controls[2]->SetHidden(true);
-    s.controls[1]->SetValueFromPlugin(0.2);
-    s.controls[1]->SetValueFromPlugin(0.3); // the first push only set the default
-    ASSERT_TRUE(s.controls[1]->IsRedrawPending());
+TEST(EditorRedraw, StrictDrawDrawsTheControlsMeetingTheAreaAndEveryDirtyOne) {
+    Counting s({IRECT(100, 100, 150, 150), IRECT(200, 100, 250, 150), IRECT(300, 200, 350, 250),
+                IRECT(0, 0, 454, 286)});
+    s.controls[3]->SetHidden(true);
+    s.controls[1]->SetValueFromPlugin(0.2); // the first push only sets the default
+    s.DrawAll();
+    s.controls[1]->SetValueFromPlugin(0.3);
+    s.controls[2]->MarkDirty(false);
+    auto draws = [&] {
+        std::vector<int> n;
+        for (const CountingControl* c : s.controls)
+            n.push_back(c->draws);
+        return n;
+    };
+    ASSERT_EQ(draws(), (std::vector<int>{1, 1, 1, 0}));
 
+    // Dirty controls away from the area are drawn with it, never cleaned undrawn; a redraw
+    // pending keeps one dirty for the next pass.
     s.Draw(IRECT(90, 90, 160, 160));
-    EXPECT_EQ(s.controls[0]->draws, 1);
-    EXPECT_EQ(s.controls[1]->draws, 0);
-    EXPECT_EQ(s.controls[2]->draws, 0);
-    // Undrawn, yet cleaned: only-dirty becomes clean, redraw-pending stays dirty.
+    EXPECT_EQ(draws(), (std::vector<int>{2, 2, 2, 0}));
+    EXPECT_EQ(s.gfx->lastPresented, IRECT(90, 90, 350, 250));
     EXPECT_FALSE(s.controls[0]->IsDirty());
     EXPECT_TRUE(s.controls[1]->IsDirty());
     EXPECT_FALSE(s.controls[1]->IsRedrawPending());
     EXPECT_FALSE(s.controls[2]->IsDirty());
-    EXPECT_EQ(s.gfx->presents, 1);
+    EXPECT_FALSE(s.controls[3]->IsDirty());
+
+    // Clean controls away from the area are not drawn.
+    s.Draw(IRECT(90, 90, 160, 160));
+    EXPECT_EQ(draws(), (std::vector<int>{3, 3, 2, 0}));
+    EXPECT_EQ(s.gfx->lastPresented, IRECT(90, 90, 250, 160));
+    s.Draw(IRECT(90, 90, 160, 160));
+    EXPECT_EQ(draws(), (std::vector<int>{4, 3, 2, 0}));
     EXPECT_EQ(s.gfx->lastPresented, IRECT(90, 90, 160, 160));
+    EXPECT_EQ(s.gfx->presents, 4);
 
     // Edges: the area's right edge on a control's left edge, or its bottom on the control's top,
     // counts as meeting it; one pixel short does not.

@@ -293,7 +293,7 @@ TEST_P(Concurrency, EditorEditsTicksAndDrawsDuringAutomatedProcessing) {
 
     AudioThread audio(rig.Plug(), GetParam());
     const int blocksBefore = audio.blocks.load();
-    int badStates = 0, rightReleases = 0;
+    int badStates = 0;
     IMouseModifiers left(true), right(false, true), shift(true, false, true);
     for (int i = 0; i < kRounds || audio.blocks.load() - blocksBefore < kMinBlocks; ++i) {
         switch (i % 6) {
@@ -308,7 +308,6 @@ TEST_P(Concurrency, EditorEditsTicksAndDrawsDuringAutomatedProcessing) {
             gui->OnMouseDoubleClick(x, y, &left);
             gui->OnMouseDown(x, y, &right);
             gui->OnMouseUp(x, y, &right);
-            ++rightReleases;
             break;
         case 2:
         case 4: {
@@ -339,9 +338,8 @@ TEST_P(Concurrency, EditorEditsTicksAndDrawsDuringAutomatedProcessing) {
     EXPECT_FALSE(audio.badOutput);
     EXPECT_GE(blocksDuring, kMinBlocks);
     EXPECT_GT(rig.gestures.begins.load(), 0);
-    // A right press opens the host's menu without a gesture, but the release that follows
-    // still ends one on the knob.
-    EXPECT_EQ(rig.gestures.ends.load() - rig.gestures.begins.load(), rightReleases);
+    // A right press opens the host's menu without a gesture, and its release ends none.
+    EXPECT_EQ(rig.gestures.ends.load(), rig.gestures.begins.load());
     EXPECT_EQ(gui->GetMouseCapture(), -1);
 
     // Whatever landed last, from either thread, is what the knob holds, and two passes draw it.

@@ -160,6 +160,21 @@ void TestDisplay::Key(unsigned long keysym, bool down) {
     XSync(mDisplay, False);
 }
 
+void TestDisplay::FlashWindow(int x, int y, int width, int height) {
+    const int screen = DefaultScreen(mDisplay);
+    XSetWindowAttributes attrs{};
+    attrs.override_redirect = True;
+    attrs.background_pixel = 0xff00ff;
+    const Window w =
+        XCreateWindow(mDisplay, RootWindow(mDisplay, screen), x, y, static_cast<unsigned>(width),
+                      static_cast<unsigned>(height), 0, CopyFromParent, InputOutput, CopyFromParent,
+                      CWOverrideRedirect | CWBackPixel, &attrs);
+    XMapRaised(mDisplay, w);
+    XSync(mDisplay, False);
+    XDestroyWindow(mDisplay, w);
+    XSync(mDisplay, False);
+}
+
 unsigned long TestDisplay::Focus() {
     Window focus = 0;
     int revert = 0;

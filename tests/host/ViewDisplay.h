@@ -53,6 +53,9 @@ public:
     void Click(unsigned long window, int x, int y, int button = 1);
     // Holds down or lets go of a modifier key (an X keysym such as XK_Shift_L).
     void Key(unsigned long keysym, bool down);
+    // Maps an override-redirect window at the root's (x, y) and destroys it again, as a tooltip
+    // or a menu passing over the windows below does: they get an Expose for the area.
+    void FlashWindow(int x, int y, int width, int height);
 
     unsigned long Focus();
     void Sync();

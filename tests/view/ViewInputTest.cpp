@@ -24,17 +24,31 @@ protected:
         ViewTest::TearDown();
     }
 
-    // A press on the knob, a vertical drag of dy pixels in steps, and the release.
-    void DragKnob(int dy, int dx = 0, int steps = 4) {
+    // A press on the knob, a vertical drag of dy pixels in steps, and the release; the editor
+    // sees them when its loop runs next.
+    void Drag(int dy, int dx = 0, int steps = 4) {
         const int x = KnobCenterX11X() + dx;
         display->MoveTo(child, x, KnobCenterX11Y());
         display->Press(1);
         for (int i = 1; i <= steps; ++i)
             display->MoveTo(child, x, KnobCenterX11Y() + dy * i / steps);
         display->Release(1);
+    }
+    void DragKnob(int dy, int dx = 0, int steps = 4) {
+        Drag(dy, dx, steps);
         Settle(*e);
     }
     double Gain() { return e->inst.controller->getParamNormalized(0); }
+    // A window passes over a corner away from the knob after the input and before the next
+    // tick, so its Expose is drawn first; the ticks after it must still show the new value.
+    void ExposeACornerAndExpect(double gain) {
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(display->Geometry(child, &x, &y, &w, &h));
+        display->FlashWindow(x, y, 20, 20);
+        e->loop.DispatchEvents();
+        EXPECT_NEAR(Gain(), gain, 1e-12);
+        EXPECT_TRUE(ShowsPicture(*e, ReferencePicture(gain)));
+    }
 
     std::unique_ptr<Editor> e;
     unsigned long child = 0;
@@ -81,6 +95,16 @@ TEST_F(ViewInput, DraggedKnobShowsItsNewFrame) {
     EXPECT_TRUE(ShowsPicture(*e, ReferencePicture(0.75)));
 }
 
+TEST_F(ViewInput, AnExposeAfterADragLeavesNoOldKnobFrame) {
+    Drag(-72);
+    ExposeACornerAndExpect(0.75);
+}
+
+TEST_F(ViewInput, AnExposeAfterAWheelTurnLeavesNoOldKnobFrame) {
+    display->Click(child, KnobCenterX11X(), KnobCenterX11Y(), 4);
+    ExposeACornerAndExpect(0.51);
+}
+
 TEST_F(ViewInput, WheelTurnsMoveTheKnobWithoutAGesture) {
     display->Click(child, KnobCenterX11X(), KnobCenterX11Y(), 4);
     Settle(*e);
@@ -107,8 +131,8 @@ TEST_F(ViewInput, RightPressOnTheKnobOpensTheHostsMenuAtTheEditorPosition) {
     EXPECT_EQ(menu.x, kKnobL + 10);
     EXPECT_EQ(menu.y, kKnobT + 20);
     EXPECT_EQ(e->handler.liveMenus, 0);
-    // No capture and no gesture on the press; its release ends nothing that began.
-    EXPECT_EQ(e->handler.Count(Handler::kBegin), 0);
+    // No capture and no gesture on the press, and no end of one on its release.
+    EXPECT_TRUE(e->handler.events.empty());
     EXPECT_DOUBLE_EQ(Gain(), 0.5);
 
     // A left press with the command key (Super) asks for the menu too.
@@ -118,7 +142,7 @@ TEST_F(ViewInput, RightPressOnTheKnobOpensTheHostsMenuAtTheEditorPosition) {
     display->Key(XK_Super_L, false);
     Settle(*e);
     ASSERT_EQ(e->handler.menus.size(), 1u);
-    EXPECT_EQ(e->handler.Count(Handler::kBegin), 0);
+    EXPECT_TRUE(e->handler.events.empty());
 
     // A host that offers no menu: nothing happens.
     e->handler.Clear();
@@ -156,8 +180,10 @@ TEST_F(ViewInput, SecondClickOfADoubleClickBeginsNoEdit) {
     display->Click(child, KnobCenterX11X(), KnobCenterX11Y(), 1);
     display->Click(child, KnobCenterX11X() + 1, KnobCenterX11Y(), 1);
     Settle(*e);
+    // The second press begins nothing, so its release ends nothing.
     EXPECT_EQ(e->handler.Count(Handler::kBegin), 1);
-    EXPECT_EQ(e->handler.Count(Handler::kEnd), 2);
+    EXPECT_EQ(e->handler.Count(Handler::kEnd), 1);
+    EXPECT_EQ(e->handler.events.back().kind, Handler::kEnd);
     EXPECT_DOUBLE_EQ(Gain(), 0.5);
 }
 

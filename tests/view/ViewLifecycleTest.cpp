@@ -29,6 +29,14 @@ void* ParentArg(unsigned long window) {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(window));
 }
 
+// Nothing of the editor is left in its parent window or on the host's run loop.
+void ExpectEditorGone(testhost::TestDisplay& display, const Editor& e) {
+    EXPECT_EQ(e.loop.TimerCount(), 0u);
+    EXPECT_EQ(e.loop.EventHandlerCount(), 0u);
+    display.Sync();
+    EXPECT_TRUE(display.Children(e.parent).empty());
+}
+
 TEST_F(ViewLifecycle, OnlyTheX11EmbedTypeOpensAWindow) {
     auto e = OpenEditor(true, false);
     ASSERT_TRUE(e);
@@ -126,12 +134,12 @@ TEST_F(ViewLifecycle, ASecondViewTakesTheEditorAndTheFirstsRemovalLeavesIt) {
     EXPECT_EQ(display->Children(parentB).size(), 1u);
     EXPECT_EQ(loopB.TimerCount(), 1u);
 
-    // The host's menu is anchored to the first view the plug-in still has.
+    // The host's menu names the attached view, not the removed one the host still keeps.
     display->Click(childB, KnobCenterX11X(), KnobCenterX11Y(), 3);
     display->Sync();
     loopB.Run(3);
     ASSERT_EQ(a->handler.menus.size(), 1u);
-    EXPECT_EQ(a->handler.menus[0].view, a->view.get());
+    EXPECT_EQ(a->handler.menus[0].view, b.get());
     a->view = nullptr;
     display->Click(childB, KnobCenterX11X(), KnobCenterX11Y(), 3);
     display->Sync();
@@ -203,6 +211,20 @@ TEST_F(ViewLifecycle, TwoInstancesOpenAtOnce) {
     EXPECT_TRUE(ShowsPicture(*b, ReferencePicture(0.51)));
 }
 
+TEST_F(ViewLifecycle, AViewReleasedWithoutRemovedClosesItsWindow) {
+    auto e = OpenEditor();
+    ASSERT_TRUE(e);
+    ASSERT_TRUE(ShowsPicture(*e, ReferencePicture(0.5)));
+    // The host keeps the plug-in but releases the attached view without removing it first.
+    e->view = nullptr;
+    ExpectEditorGone(*display, *e);
+
+    // The plug-in's editor opens again in a new view.
+    e->view = owned(e->inst.controller->createView(Vst::ViewType::kEditor));
+    ASSERT_TRUE(e->view && Attach(*e));
+    EXPECT_TRUE(ShowsPicture(*e, ReferencePicture(0.5)));
+}
+
 // Hosts that call a handler once more after it was unregistered, also after the plug-in is gone.
 TEST_F(ViewLifecycle, HandlersCalledAfterUnregisteringDoNothing) {
     auto e = OpenEditor();
@@ -233,10 +255,7 @@ TEST_F(ViewLifecycle, PlugInOutlivesTheHostsReferencesWhileItsViewIsHeld) {
     EXPECT_TRUE(ShowsPicture(*e, ReferencePicture(0.51)));
     // Released without removed: the plug-in goes, and its window and handlers with it.
     e->view = nullptr;
-    EXPECT_EQ(e->loop.TimerCount(), 0u);
-    EXPECT_EQ(e->loop.EventHandlerCount(), 0u);
-    display->Sync();
-    EXPECT_TRUE(display->Children(e->parent).empty());
+    ExpectEditorGone(*display, *e);
 }
 
 } // namespace
