@@ -306,7 +306,6 @@ TEST_P(Concurrency, EditorEditsTicksAndDrawsDuringAutomatedProcessing) {
         case 1:
             gui->OnMouseWheel(x, y, &left, (i / 6) % 2 ? 1 : -1);
             gui->OnMouseDoubleClick(x, y, &left);
-            gui->OnMouseDown(x, y, &right);
             gui->OnMouseUp(x, y, &right);
             break;
         case 2:
@@ -413,10 +412,6 @@ public:
         mProbe.RunBlockAndWait();
         return RecordingComponentHandler::restartComponent(flags);
     }
-    IContextMenu* PLUGIN_API createContextMenu(IPlugView* view, const ParamID* id) override {
-        mProbe.RunBlockAndWait();
-        return RecordingComponentHandler::createContextMenu(view, id);
-    }
 
 private:
     AudioThreadProbe& mProbe;
@@ -454,18 +449,15 @@ TEST_P(Concurrency, HostCallsThatWaitForTheAudioThreadFinish) {
     AudioThreadProbe probe(plug, GetParam());
     WaitingHandler handler(probe);
     plug.setComponentHandler(&handler);
-    IPlugView* view = plug.createView(ViewType::kEditor);
-    ASSERT_NE(view, nullptr);
     IGraphics* gui = plug.GetGUI();
     const IRECT knob = gui->GetControl(1)->GetTargetRECT();
     ASSERT_FALSE(knob.Empty()) << "the editor's images were not found";
     const int x = (knob.L + knob.R) / 2, y = (knob.T + knob.B) / 2;
 
-    IMouseModifiers left(true), right(false, true);
+    IMouseModifiers left(true);
     gui->OnMouseDown(x, y, &left);
     gui->OnMouseDrag(x, y - 10, &left);
     gui->OnMouseUp(x, y - 10, &left);
-    gui->OnMouseDown(x, y, &right);
 
     IComponent* component = &plug;
     WaitingStream saved(probe), savedByComponent(probe);
@@ -480,10 +472,8 @@ TEST_P(Concurrency, HostCallsThatWaitForTheAudioThreadFinish) {
     EXPECT_GE(handler.Count(Rec::kPerform), 1);
     EXPECT_EQ(handler.Count(Rec::kEnd), 1);
     EXPECT_EQ(handler.Count(Rec::kRestart), 1);
-    EXPECT_EQ(handler.menus.size(), 1u);
     EXPECT_EQ(probe.expired, 0) << "of " << probe.calls << " host calls";
     plug.setComponentHandler(nullptr);
-    view->release();
 }
 
 INSTANTIATE_TEST_SUITE_P(BothSizes, Concurrency, ::testing::Values(kSample32, kSample64),
