@@ -285,10 +285,15 @@ void IPlugVST3::SilenceOutputs(ProcessData& data) {
 
 namespace {
 
+// The plug-in's bus exists and the host left it active.
+bool IsActiveBus(const BusList& list, size_t index) {
+    return index < list.size() && list[index]->isActive();
+}
+
 // Out of line: a usual block never needs it, and inlined it would cost every block.
 template <class Sample, class Disconnect>
-[[gnu::noinline]] Sample** PackPiece(Sample** bufs, int n, int offset, std::vector<Sample*>& packed,
-                                     Disconnect disconnect) {
+[[gnu::noinline]] Sample** PackSkippingNulls(Sample** bufs, int n, int offset,
+                                             std::vector<Sample*>& packed, Disconnect disconnect) {
     int j = 0;
     for (int i = 0; i < n; ++i) {
         if (Sample* buf = bufs[i])
@@ -307,7 +312,7 @@ Sample** PackBuffers(Sample** bufs, int n, int offset, std::vector<Sample*>& pac
                      Disconnect disconnect) {
     if (offset == 0 && std::find(bufs, bufs + n, nullptr) == bufs + n)
         return bufs;
-    return PackPiece(bufs, n, offset, packed, disconnect);
+    return PackSkippingNulls(bufs, n, offset, packed, disconnect);
 }
 
 } // namespace
@@ -318,7 +323,7 @@ Sample** PackBuffers(Sample** bufs, int n, int offset, std::vector<Sample*>& pac
 void IPlugVST3::ConnectAndBind(ProcessData& data, bool singlePrecision, int offset, int nFrames) {
     const int nInCh = NInChannels();
     const bool hasInput = data.numInputs > 0 && data.inputs && data.inputs[0].channelBuffers32 &&
-                          !audioInputs.empty() && audioInputs[0]->isActive();
+                          IsActiveBus(audioInputs, 0);
     const int nIn =
         hasInput ? std::clamp(static_cast<int>(data.inputs[0].numChannels), 0, nInCh) : 0;
     if (nIn > 0) {
@@ -343,8 +348,8 @@ void IPlugVST3::ConnectAndBind(ProcessData& data, bool singlePrecision, int offs
     for (int32 b = 0; b < nBuses && first < nOutCh; ++b) {
         const AudioBusBuffers& bus = data.outputs[b];
         const int n = std::clamp(static_cast<int>(bus.numChannels), 0, nOutCh - first);
-        const bool active = bus.channelBuffers32 && b < static_cast<int32>(audioOutputs.size()) &&
-                            audioOutputs[static_cast<size_t>(b)]->isActive();
+        const bool active =
+            bus.channelBuffers32 && IsActiveBus(audioOutputs, static_cast<size_t>(b));
         SetOutputChannelConnections(first, n, active);
         auto disconnect = [this, first](int ch) {
             SetOutputChannelConnections(first + ch, 1, false);
